@@ -14,6 +14,7 @@ namespace skarvel {
 
 namespace room {
 class Room;
+struct RoomSetup;
 }
 struct UpdateHandle;  // defined by the updater
 
@@ -55,6 +56,8 @@ struct App {
   RoomRef room_slot;  // read and written only while room_slot_lock is held
   // The same room, for the commands that answer at once.
   Guarded<RoomRef> live_room;
+  // The transport and time limits rooms are opened with; set by the shell (tests: in memory).
+  std::shared_ptr<const room::RoomSetup> room_setup;
   // The update found by the last check.
   Guarded<std::shared_ptr<const UpdateHandle>> pending_update;
 };
