@@ -8,4 +8,4 @@ export function craft(id, foe) { return AIRCRAFT[0]; }
 export function forPlayer() { return AIRCRAFT.filter(d => d.side !== 'foe'); }
 export function lineup(n, level) { return []; }
 
-on('missile', m => { const p = m && m.from; if (p && typeof p.openBay === 'function') p.openBay(1.3); });
+on('missile', m => { const p = m && m.o; if (p && typeof p.openBay === 'function') p.openBay(1.3); });
