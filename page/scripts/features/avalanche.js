@@ -1,0 +1,5 @@
+// Avalanches feature: drives the snow slides.
+// Placeholder: the `avalanche` plug-in holds its place in the registration order and has no hooks yet.
+import { plug } from '../core/plug.js';
+
+plug({ id: 'avalanche' });

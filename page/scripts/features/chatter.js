@@ -1,0 +1,5 @@
+// Radio chatter caused by the fight.
+// Placeholder: the `chatter` plug-in holds its place in the registration order and has no hooks yet.
+import { plug } from '../core/plug.js';
+
+plug({ id: 'chatter' });

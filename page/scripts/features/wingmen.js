@@ -1,0 +1,5 @@
+// Wingmen.
+// Placeholder: the `wingmen` plug-in holds its place in the registration order and has no hooks yet.
+import { plug } from '../core/plug.js';
+
+plug({ id: 'wingmen' });

@@ -1,0 +1,5 @@
+// Film maker: films, the library's plug-in and the video export.
+// Placeholder: the `film` plug-in holds its place in the registration order and has no hooks yet.
+import { plug } from '../core/plug.js';
+
+plug({ id: 'film' });

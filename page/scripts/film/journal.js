@@ -1,0 +1,5 @@
+// Film journal: the moments of a fight.
+// Placeholder: the `journal` plug-in holds its place in the registration order and has no hooks yet.
+import { plug } from '../core/plug.js';
+
+plug({ id: 'journal' });

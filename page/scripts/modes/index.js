@@ -1,0 +1,5 @@
+// Mission registry.
+// Placeholder: the `mission` plug-in holds its place in the registration order and has no hooks yet.
+import { plug } from '../core/plug.js';
+
+plug({ id: 'mission' });

@@ -1,0 +1,5 @@
+// One Take mode.
+// Placeholder: the `take` plug-in holds its place in the registration order and has no hooks yet.
+import { plug } from '../core/plug.js';
+
+plug({ id: 'take' });

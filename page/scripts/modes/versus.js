@@ -1,0 +1,5 @@
+// Squad versus squad mission.
+// Placeholder: the `versus` plug-in holds its place in the registration order and has no hooks yet.
+import { plug } from '../core/plug.js';
+
+plug({ id: 'versus' });
