@@ -63,13 +63,18 @@ export function choices(slot) {
     && a.tags.some((t) => fits.includes(t)));
 }
 
+// An aircraft id, or a definition record standing in for one.
+function defOf(id) {
+  return isRecord(id) ? id : craft(id);
+}
+
 function stored() {
   const ld = store.get('ld', {});
   return isRecord(ld) ? ld : {};
 }
 
 export function loadout(id = S.craft) {
-  const def = craft(id);
+  const def = defOf(id);
   const L = Object.assign({}, def && isRecord(def.loadout) ? def.loadout : {});
   if (!def) return L;
   const mine = stored()[def.id];
@@ -92,7 +97,7 @@ export function loadout(id = S.craft) {
 }
 
 export function setArm(slot, weapon, id = S.craft) {
-  const def = craft(id);
+  const def = defOf(id);
   const key = def ? def.id : id;
   if (typeof key !== 'string' || !slot || !Array.isArray(slot.ids)) return;
   const ld = Object.assign({}, stored());
@@ -103,7 +108,7 @@ export function setArm(slot, weapon, id = S.craft) {
 }
 
 export function standard(id = S.craft) {
-  const def = craft(id);
+  const def = defOf(id);
   const key = def ? def.id : id;
   const ld = Object.assign({}, stored());
   delete ld[key];
