@@ -10,7 +10,7 @@ DEBIAN_PACKAGES=(
   # desktop shell
   libgtk-3-dev libwebkit2gtk-4.1-dev libasio-dev nlohmann-json3-dev libbrotli-dev brotli
   libcurl4-gnutls-dev libgnutls28-dev gnutls-bin libngtcp2-dev libngtcp2-crypto-gnutls-dev
-  libgtest-dev libgmock-dev minisign openssl ca-certificates
+  libgtest-dev libgmock-dev minisign openssl libssl-dev ca-certificates
   # generators
   libpng-dev libjpeg62-turbo-dev zlib1g-dev espeak-ng lame sox
   # running and testing under a virtual display and in a browser
