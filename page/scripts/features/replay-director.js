@@ -92,6 +92,8 @@ export class Recorder {
 
   event(kind, o) {
     const r = Object.assign({}, o);
+    // Callers often pass scratch vectors: keep their values, not the shared objects.
+    for (const k in r) if (r[k] && r[k].isVector3) r[k] = [r[k].x, r[k].y, r[k].z];
     r.k = kind;
     r.t = this.t;
     const p = o && o.p;

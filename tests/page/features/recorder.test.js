@@ -157,3 +157,12 @@ test('reset forgets kills and clips; clear forgets everything but who', () => {
   assert.deepEqual([r.f.length, r.e.length, r.t, r.acc, r.ox, r.oz], [0, 0, 0, 0, 0, 0]);
   assert.equal(r.who, who);
 });
+
+test('an event keeps the values of the vectors it was given, not the vectors', () => {
+  const r = new Recorder();
+  r.shift(100, -100);
+  const scratch = new Vector3(1, 2, 3);
+  const e = r.event('boom', { p: scratch, v: scratch, s: 2 });
+  scratch.set(9, 9, 9);
+  assert.deepEqual([e.p, e.v, e.s, e.k], [[101, 2, -97], [1, 2, 3], 2, 'boom']);
+});
