@@ -2,7 +2,7 @@
 //   node server.mjs ROOT CERT KEY
 // Prints its port, then serves the files under ROOT with their length;
 // /chunked/PATH sends the same file without a length; /status/NNN answers that
-// status. Ends when its standard input closes, so it never outlives its test.
+// status; /redirect-http/PATH redirects to plain http. Ends when its standard input closes, so it never outlives its test.
 import fs from 'node:fs';
 import https from 'node:https';
 import path from 'node:path';
@@ -28,6 +28,11 @@ const server = https.createServer({ cert: fs.readFileSync(cert), key: fs.readFil
   if (status) {
     res.writeHead(Number(status[1]), { 'content-type': 'text/plain' });
     res.end('not here');
+    return;
+  }
+  if (name.startsWith('/redirect-http/')) {
+    res.writeHead(302, { location: `http://127.0.0.1:${server.address().port}/${name.slice(15)}` });
+    res.end();
     return;
   }
   const chunked = name.startsWith('/chunked/');

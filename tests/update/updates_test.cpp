@@ -159,6 +159,21 @@ TEST_F(UpdatesTest, BadPackagesAreRefusedAndNothingIsKept) {
   }
 }
 
+TEST_F(UpdatesTest, NeitherARedirectToPlainHttpNorAnOversizedPackageIsFollowed) {
+  publish("redirect.json", release("1.2.0", "redirect-http/pkg.bin", w->signature));
+  ASSERT_TRUE(update_check(app, settings).ok);
+  Answer a = update_fetch(app, settings, nullptr);
+  EXPECT_FALSE(a.ok);
+  EXPECT_NE(a.error.find("rotocol"), std::string::npos) << a.error;
+
+  publish("large.json", release("1.2.0", "pkg.bin", w->signature));
+  ASSERT_TRUE(update_check(app, settings).ok);
+  settings.max_package_bytes = 100000;
+  a = update_fetch(app, settings, nullptr);
+  EXPECT_EQ(a.error, "download larger than 100000 bytes");
+  EXPECT_FALSE(app.fetched_update.get());
+}
+
 TEST_F(UpdatesTest, AServerTheSystemDoesNotTrustIsRefused) {
   publish("trusted.json", release("1.2.0", "pkg.bin", w->signature));
   settings.http.ca_file.clear();  // the system's authorities only

@@ -63,8 +63,10 @@ HttpResult https_get(const std::string& url, const std::string& accept, std::siz
   char error_text[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  // Neither the address nor a redirect may leave https.
+  if (curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") != CURLE_OK ||
+      curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https") != CURLE_OK)
+    return {{}, "this libcurl cannot be limited to https"};
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
@@ -85,8 +87,8 @@ HttpResult https_get(const std::string& url, const std::string& accept, std::siz
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (t.too_large) return {{}, "download larger than " + std::to_string(max_bytes) + " bytes"};
-  // A status is known once headers arrived; report it even if the body failed.
-  if (status != 0 && (status < 200 || status > 299))
+  const bool bad_status = status < 200 || status > 299;
+  if (bad_status && (rc == CURLE_OK || rc == CURLE_HTTP_RETURNED_ERROR))
     return {{}, "Download request failed with status: " + std::to_string(status)};
   if (rc != CURLE_OK) {
     std::string text = curl_easy_strerror(rc);
