@@ -28,6 +28,7 @@ const hookRanks = Object.create(null);
 const eventRanks = Object.create(null);
 const askRanks = Object.create(null);
 let seq = 0;
+const placeOf = new WeakMap(); // feature -> its place: rank, then call order
 
 function rank(f) {
   const r = rankOf.get(f.id);
@@ -67,10 +68,10 @@ export function plug(f) {
   const r = rank(f);
   const at = r + (seq++) / 1e9;  // keeps features of one rank in call order
   let i = features.length;
-  while (i > 0 && features[i - 1]._at > at) i--;
-  Object.defineProperty(f, '_at', { value: at, enumerable: false });
+  while (i > 0 && placeOf.get(features[i - 1]) > at) i--;
+  placeOf.set(f, at);
   features.splice(i, 0, f);
-  if (!byId.has(f.id) || byId.get(f.id)._at > at) byId.set(f.id, f);
+  if (!byId.has(f.id) || placeOf.get(byId.get(f.id)) > at) byId.set(f.id, f);
   if (f.on) for (const name of Object.keys(f.on)) {
     if (typeof f.on[name] === 'function') place(events, eventRanks, name, at, guard(f, 'on.' + name, f.on[name]));
   }
