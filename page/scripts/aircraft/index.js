@@ -58,28 +58,33 @@ export function complete(d) {
   return d;
 }
 
-// The sound definitions, and the faults of those left out of play.
-export const AIRCRAFT = [];
-export const faults = [];
-
-for (const d of ALL) {
-  const list = problems(d);
-  const id = d && d.id;
-  if (!list.length && AIRCRAFT.some(a => a.id === id)) list.push(`${id}: id is already used by an earlier aircraft`);
-  if (list.length) {
-    faults.push(...list);
-    console.error(list.join('\n'));
-    continue;
+// Checks and completes each definition of a list in order: the sound ones
+// are returned in that order, every fault of the others is written out.
+export function load(list) {
+  const aircraft = [], bad = [];
+  for (const d of list) {
+    const found = problems(d);
+    const id = d && d.id;
+    if (!found.length && aircraft.some(a => a.id === id)) found.push(`${id}: id is already used by an earlier aircraft`);
+    if (found.length) {
+      bad.push(...found);
+      console.error(found.join('\n'));
+    } else aircraft.push(complete(d));
   }
-  AIRCRAFT.push(complete(d));
+  return { aircraft, faults: bad };
 }
+
+// The sound definitions, and the faults of those left out of play.
+const loaded = load(ALL);
+export const AIRCRAFT = loaded.aircraft;
+export const faults = loaded.faults;
 
 // Called by start-up: with the test flag any faulty definition stops the page;
 // without any sound definition the page cannot start at all. Either way the
 // error's text says which aircraft and fields are at fault.
-export function ensure(test = TEST) {
-  if (!AIRCRAFT.length) throw new Error(['No aircraft can fly: every definition has faults.', ...faults].join('\n'));
-  if (test && faults.length) throw new Error(faults.join('\n'));
+export function ensure(test = TEST, aircraft = AIRCRAFT, bad = faults) {
+  if (!aircraft.length) throw new Error(['No aircraft can fly: every definition has faults.', ...bad].join('\n'));
+  if (test && bad.length) throw new Error(bad.join('\n'));
 }
 
 // A completed definition by id. "us" and "foe" are old saved values; an unknown
