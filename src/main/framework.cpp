@@ -1,0 +1,106 @@
+#include "framework.h"
+
+#include "webview/webview.h"
+
+#include <stdexcept>
+
+namespace skarvel {
+
+namespace {
+
+std::string base64_decode(const std::string& text) {
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  if (text.size() % 4 != 0) throw std::invalid_argument("not Base64");
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    int v[4];
+    for (int k = 0; k < 4; ++k) {
+      char c = text[i + k];
+      bool pad = c == '=' && i + 4 == text.size() && k >= 2 && (k == 3 || text[i + 3] == '=');
+      v[k] = pad ? 0 : value(c);
+      if (v[k] < 0) throw std::invalid_argument("not Base64");
+    }
+    unsigned n = v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3];
+    out += static_cast<char>(n >> 16);
+    if (text[i + 2] != '=') out += static_cast<char>(n >> 8 & 255);
+    if (text[i + 3] != '=') out += static_cast<char>(n & 255);
+  }
+  return out;
+}
+
+}  // namespace
+
+void check_updater_section(const UpdaterConfig& updater) {
+  if (updater.endpoints.empty()) throw std::invalid_argument("updater: no endpoint");
+  for (const auto& e : updater.endpoints)
+    if (e.rfind("https://", 0) != 0 || e.size() <= 8) throw std::invalid_argument("updater: endpoint is not https: " + e);
+  // A minisign public-key file: "untrusted comment: ..." then Base64 of
+  // "Ed" + 8-byte key id + 32-byte Ed25519 key.
+  std::string file = base64_decode(updater.pubkey);
+  auto nl = file.find('\n');
+  if (file.rfind("untrusted comment: ", 0) != 0 || nl == std::string::npos)
+    throw std::invalid_argument("updater: pubkey is not a minisign public-key file");
+  std::string line = file.substr(nl + 1);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  std::string key = base64_decode(line);
+  if (key.size() != 42 || key.compare(0, 2, "Ed") != 0)
+    throw std::invalid_argument("updater: pubkey does not hold an Ed25519 minisign key");
+  if (updater.install_mode != "passive" && updater.install_mode != "basicUi" && updater.install_mode != "quiet")
+    throw std::invalid_argument("updater: unknown install mode " + updater.install_mode);
+}
+
+Plugin updater_plugin() {
+  return Plugin{"updater", [](const Config& config) { check_updater_section(config.updater); }};
+}
+
+Builder& Builder::plugin(Plugin plugin) {
+  if (plugin.name.empty()) throw std::invalid_argument("a plug-in needs a name");
+  if (find_plugin(plugin.name)) throw std::invalid_argument("plug-in " + plugin.name + " is registered twice");
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::manage(std::shared_ptr<App> app) {
+  app_ = std::move(app);
+  return *this;
+}
+
+Builder& Builder::invoke_handler(CommandFn handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+const Plugin* Builder::find_plugin(std::string_view name) const {
+  for (const auto& p : plugins_)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+void Builder::run(std::shared_ptr<const AppContext> context, asio::io_context& runtime) {
+  if (!context) throw std::runtime_error("no context");
+  if (!app_) throw std::runtime_error("no App under management");
+  for (const auto& p : plugins_) {
+    try {
+      if (p.setup) p.setup(context->config);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(e.what());
+    }
+  }
+  CommandContext commands{*app_, context->config, runtime};
+  webview::ShellSettings settings;
+  settings.config = &context->config;
+  settings.asset = [context](std::string_view key) { return context->assets.get(key); };
+  settings.handler = [&commands, handler = handler_](Call&& call) {
+    return handler && handler(commands, std::move(call));
+  };
+  webview::run(settings);
+}
+
+}  // namespace skarvel

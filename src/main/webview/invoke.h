@@ -1,0 +1,57 @@
+#pragma once
+// The invoke bridge: turns the page's messages and raw-body posts into Calls,
+// answers them once, and carries channel messages to the page in order.
+#include "bridge.h"
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace skarvel::webview {
+
+class Bridge : public std::enable_shared_from_this<Bridge> {
+ public:
+  Bridge(WebKitWebView* view, Window* window, CommandHandler handler, std::string token);
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // Registers the message handler and injects the page script. Event-loop thread.
+  void attach(WebKitUserContentManager* content);
+
+  const std::string& token() const { return token_; }
+
+  // A JSON call posted by the page; reply answers it. Event-loop thread.
+  void on_message(JSCValue* message, WebKitScriptMessageReply* reply);
+  // A raw-body call (POST to the invoke path). Event-loop thread.
+  void on_raw_call(std::string command, std::vector<std::uint8_t> body,
+                   std::map<std::string, std::string> headers, Responder respond);
+
+  // Queues one channel message for the page; event-loop thread.
+  void deliver(std::int64_t channel, std::string json_text);
+
+  // Forgets the web view; later deliveries are dropped.
+  void detach() { view_ = nullptr; }
+
+ private:
+  void dispatch(Call&& call);
+  void flush();
+
+  WebKitWebView* view_;  // owned by the window
+  Window* window_;
+  CommandHandler handler_;
+  std::string token_;
+  std::vector<std::pair<std::int64_t, std::string>> pending_;
+  bool flush_posted_ = false;
+};
+
+// A responder that runs finish(answer text) on the event loop exactly once:
+// with the first answer, or with "no answer" when it is dropped unanswered.
+Responder once_responder(std::function<void(const std::string&)> finish);
+
+// The answer as the page script reads it: {"ok":true,"value":...} or {"ok":false,"error":"..."}.
+std::string answer_text(const Answer& answer);
+
+}  // namespace skarvel::webview

@@ -1,0 +1,2 @@
+// Imported through the import map, to show bare names resolve on the app origin.
+export const answer = 42;

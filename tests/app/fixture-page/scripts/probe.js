@@ -1,0 +1,135 @@
+// Checks what the game needs of the app origin and reports to the shell
+// through the fixture-only command "fixture_report".
+import { answer } from 'probe-lib';
+
+const bridge = window.__SKARVEL__;
+
+async function check(name, fn) {
+  try {
+    return [name, await fn()];
+  } catch (e) {
+    return [name, 'error: ' + (e && e.message ? e.message : String(e))];
+  }
+}
+
+async function streamedSize(path) {
+  const res = await fetch(path);
+  const reader = res.body.getReader();
+  let size = 0, chunks = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    chunks++;
+  }
+  return { status: res.status, type: res.headers.get('content-type'), size, chunks: chunks > 0 };
+}
+
+async function rejection(promise) {
+  try {
+    await promise;
+    return 'resolved';
+  } catch (e) {
+    return typeof e === 'string' ? e : 'not text: ' + String(e);
+  }
+}
+
+function idb() {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open('skarvel-fixture', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('films');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction('films', 'readwrite');
+      tx.objectStore('films').put({ t: 'take one', n: 7 }, 'a');
+      tx.oncomplete = () => {
+        const get = db.transaction('films').objectStore('films').get('a');
+        get.onsuccess = () => resolve(get.result && get.result.n);
+        get.onerror = () => reject(get.error);
+      };
+      tx.onerror = () => reject(tx.error);
+    };
+  });
+}
+
+function channelRun() {
+  return new Promise((resolve) => {
+    const ch = new bridge.Channel();
+    const got = [];
+    ch.onmessage = (m) => {
+      got.push(m);
+      if (got.length === 200) resolve(got.every((m, i) => m.n === i && m.s === '</script>"\'' + i));
+    };
+    bridge.invoke('fixture_channel', { on: ch, count: 200 }).catch((e) => resolve('error: ' + e));
+  });
+}
+
+function frameRefused(url) {
+  return new Promise((resolve) => {
+    const f = document.createElement('iframe');
+    f.src = url;
+    document.body.appendChild(f);
+    // A refused navigation leaves the frame on its first, same-origin empty document.
+    setTimeout(() => {
+      try {
+        resolve(f.contentWindow.location.href);
+      } catch (e) {
+        resolve('cross-origin');
+      }
+    }, 1500);
+  });
+}
+
+async function main() {
+  const results = [
+    ['bridge', typeof bridge === 'object' && bridge.app === true],
+    ['origin', location.origin],
+    ['secure', window.isSecureContext],
+    ['importMap', answer],
+    await check('json', async () => {
+      const r = await fetch('data/sample.json');
+      return [r.status, r.headers.get('content-type'), (await r.json()).values.length];
+    }),
+    await check('text', async () => {
+      const r = await fetch('data/notes.txt');
+      return [r.status, r.headers.get('content-type'), await r.text()];
+    }),
+    await check('module', async () => {
+      const r = await fetch('scripts/lib.js');
+      return r.headers.get('content-type');
+    }),
+    await check('font', () => streamedSize('fonts/b612-latin-400-normal.woff2')),
+    await check('image', async () => {
+      const img = new Image();
+      img.src = 'img/marker.png';
+      await img.decode();
+      return [img.naturalWidth, img.naturalHeight];
+    }),
+    await check('missing', async () => {
+      const r = await fetch('data/none.json');
+      return [r.status, (await r.arrayBuffer()).byteLength];
+    }),
+    await check('fontFace', async () => (await document.fonts.load('16px B612')).length),
+    await check('localStorage', () => {
+      localStorage.setItem('skarvel.fixture', 'kept');
+      return localStorage.getItem('skarvel.fixture');
+    }),
+    await check('indexedDB', idb),
+    await check('webgl2', () => {
+      const gl = document.createElement('canvas').getContext('webgl2');
+      if (!gl) return 'none';
+      return [gl.getParameter(gl.VERSION), !!gl.getExtension('EXT_color_buffer_float')];
+    }),
+    await check('unknown', () => rejection(bridge.invoke('no_such_command', {}))),
+    await check('caseMatters', () => rejection(bridge.invoke('Fixture_echo', {}))),
+    await check('echo', () => bridge.invoke('fixture_echo', { a: [1, 'two', null], s: '\u2028</script>' })),
+    await check('raw', () =>
+      bridge.invoke('fixture_raw', new Uint8Array([0, 1, 2, 255, 254]), { headers: { name: 'A%20film.webm' } })),
+    await check('channel', channelRun),
+    await check('foreignFrame', () => frameRefused(window.__fixtureForeign || 'http://127.0.0.1:9/')),
+  ];
+  await bridge.invoke('fixture_report', { results: Object.fromEntries(results) });
+}
+
+addEventListener('load', () => setTimeout(main, 0));

@@ -1,0 +1,229 @@
+// Packs a page folder for embedding: every regular file becomes one brotli
+// stream in a blob, keyed "/" + its path; every script gets a SHA-256 hash.
+//
+//   skarvel-pack <page-dir> <out-prefix>
+// writes <out-prefix>.bin (the streams), <out-prefix>.S (embeds the blob with
+// .incbin) and <out-prefix>_index.cpp (the sorted table and the hash list).
+#include <brotli/encode.h>
+#include <gnutls/crypto.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct File {
+  std::string key;
+  fs::path path;
+  std::string plain;
+  std::string stored;
+  std::string hash;  // for scripts only
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+  return s.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  fs::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + tmp.string());
+  }
+  fs::rename(tmp, path);
+}
+
+bool ends_with(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool is_script(const std::string& key) { return ends_with(key, ".js") || ends_with(key, ".mjs"); }
+
+// Formats that are compressed already: the strongest setting gains nothing there but time.
+bool already_compressed(const std::string& key) {
+  for (auto ext : {".png", ".jpg", ".jpeg", ".mp3", ".woff2", ".webm", ".mp4", ".gz", ".br"})
+    if (ends_with(key, ext)) return true;
+  return false;
+}
+
+std::string brotli(const std::string& plain, int quality) {
+  std::string out(BrotliEncoderMaxCompressedSize(plain.size()) + 16, '\0');
+  std::size_t size = out.size();
+  int window = plain.size() > (1u << 22) ? BROTLI_MAX_WINDOW_BITS : BROTLI_DEFAULT_WINDOW;
+  if (!BrotliEncoderCompress(quality, window, BROTLI_MODE_GENERIC, plain.size(),
+                             reinterpret_cast<const std::uint8_t*>(plain.data()), &size,
+                             reinterpret_cast<std::uint8_t*>(out.data())))
+    throw std::runtime_error("brotli failed");
+  out.resize(size);
+  return out;
+}
+
+std::string base64(const unsigned char* p, std::size_t n) {
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < n; i += 3) {
+    unsigned v = p[i] << 16 | (i + 1 < n ? p[i + 1] << 8 : 0) | (i + 2 < n ? p[i + 2] : 0);
+    out += abc[v >> 18 & 63];
+    out += abc[v >> 12 & 63];
+    out += i + 1 < n ? abc[v >> 6 & 63] : '=';
+    out += i + 2 < n ? abc[v & 63] : '=';
+  }
+  return out;
+}
+
+std::string script_hash(const std::string& plain) {
+  unsigned char digest[32];
+  if (gnutls_hash_fast(GNUTLS_DIG_SHA256, plain.data(), plain.size(), digest) != 0)
+    throw std::runtime_error("sha-256 failed");
+  return "'sha256-" + base64(digest, sizeof digest) + "'";
+}
+
+// A C++ string literal holding exactly these bytes.
+std::string literal(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+std::vector<File> walk(const fs::path& dir) {
+  std::vector<File> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::string key = "/" + fs::relative(e.path(), dir).generic_string();
+    files.push_back(File{key, e.path(), {}, {}, {}});
+  }
+  std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.key < b.key; });
+  return files;
+}
+
+void compress_all(std::vector<File>& files) {
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < files.size();) {
+      try {
+        File& f = files[i];
+        f.plain = read_file(f.path);
+        f.stored = brotli(f.plain, already_compressed(f.key) ? 5 : BROTLI_MAX_QUALITY);
+        if (is_script(f.key)) f.hash = script_hash(f.plain);
+      } catch (...) {
+        std::lock_guard hold(failure_lock);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+  std::vector<std::jthread> pool;
+  for (unsigned i = 0; i < n; ++i) pool.emplace_back(work);
+  pool.clear();
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::string assembly(const fs::path& blob) {
+  std::string path;
+  for (char c : fs::absolute(blob).string()) {
+    if (c == '"' || c == '\\') path += '\\';
+    path += c;
+  }
+  return "# Generated by skarvel-pack: the page's brotli streams, embedded as they are.\n"
+         "  .section .rodata.skarvel_assets,\"a\"\n"
+         "  .balign 16\n"
+         "  .globl skarvel_asset_blob\n"
+         "  .type skarvel_asset_blob, @object\n"
+         "skarvel_asset_blob:\n"
+         "  .incbin \"" + path + "\"\n"
+         "  .globl skarvel_asset_blob_end\n"
+         "skarvel_asset_blob_end:\n"
+         "  .byte 0\n"
+         "  .section .note.GNU-stack,\"\",@progbits\n";
+}
+
+std::string index_source(const std::vector<File>& files) {
+  std::ostringstream o;
+  o << "// Generated by skarvel-pack: the embedded page's table.\n"
+       "#include \"assets.h\"\n\n"
+       "extern \"C\" const std::uint8_t skarvel_asset_blob[];\n"
+       "extern \"C\" const std::uint8_t skarvel_asset_blob_end[];\n\n"
+       "namespace skarvel {\nnamespace {\n\n"
+       "using namespace std::string_view_literals;\n\n";
+  o << "const AssetEntry entries[] = {\n";
+  std::uint64_t offset = 0;
+  for (const auto& f : files) {
+    o << "  {" << literal(f.key) << "sv, " << offset << "u, " << f.stored.size() << "u, " << f.plain.size()
+      << "u},\n";
+    offset += f.stored.size();
+  }
+  if (files.empty()) o << "  {\"/\"sv, 0u, 0u, 0u},  // placeholder, never in the table\n";
+  o << "};\n\nconst std::string_view script_hashes[] = {\n";
+  std::size_t scripts = 0;
+  for (const auto& f : files)
+    if (!f.hash.empty()) {
+      o << "  " << literal(f.hash) << "sv,\n";
+      ++scripts;
+    }
+  if (scripts == 0) o << "  \"\"sv,  // placeholder, never in the list\n";
+  o << "};\n\n}  // namespace\n\n"
+       "const AssetPack& embedded_assets() {\n"
+       "  static const AssetPack pack{\n"
+       "      std::span<const AssetEntry>(entries, "
+    << files.size() << "u),\n"
+       "      std::span<const std::uint8_t>(skarvel_asset_blob, skarvel_asset_blob_end),\n"
+       "      std::span<const std::string_view>(script_hashes, "
+    << scripts << "u)};\n"
+       "  return pack;\n}\n\n}  // namespace skarvel\n";
+  return o.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: skarvel-pack <page-dir> <out-prefix>\n";
+    return 2;
+  }
+  try {
+    fs::path dir = argv[1];
+    if (!fs::is_directory(dir)) throw std::runtime_error(dir.string() + " is not a folder");
+    std::string prefix = argv[2];
+    auto files = walk(dir);
+    compress_all(files);
+    std::string blob;
+    for (const auto& f : files) blob += f.stored;
+    write_file(prefix + ".bin", blob);
+    write_file(prefix + "_index.cpp", index_source(files));
+    write_file(prefix + ".S", assembly(prefix + ".bin"));
+  } catch (const std::exception& e) {
+    std::cerr << "skarvel-pack: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
