@@ -3,6 +3,9 @@
 // unbounded queue and a one-shot event with a time limit. Completions are
 // always posted to the waiter's executor, never run inline, so no caller's
 // mutex is ever held while a waiter resumes.
+//
+// Note for callers: GCC 12 miscompiles a co_await inside an if or while
+// condition (the coroutine dies with SIGILL); await into a local first.
 #include <asio.hpp>
 
 #include <chrono>

@@ -113,18 +113,22 @@ asio::awaitable<Status> send_frame(Connection& connection, const OutMessage& mes
   auto stream = co_await connection.open_uni();
   if (!stream.ok()) co_return Status::failure(stream.error);
   auto& s = **stream.value;
-  if (auto w = co_await s.write(build_frame(message)); !w.ok()) co_return w;
+  Status written = co_await s.write(build_frame(message));
+  if (!written.ok()) co_return written;
   co_return co_await s.finish();
 }
 
 asio::awaitable<void> peer_writer(std::shared_ptr<OutQueue> queue, std::shared_ptr<Connection> connection) {
   std::vector<OutMessage> drained;
-  while (auto first = co_await queue->pop()) {
+  for (;;) {
+    std::optional<OutMessage> first = co_await queue->pop();
+    if (!first) break;
     drained.clear();
     drained.push_back(std::move(*first));
     while (auto more = queue->try_pop()) drained.push_back(std::move(*more));
     for (const auto& m : coalesce(std::move(drained))) {
-      if (!(co_await send_frame(*connection, m)).ok()) {
+      Status sent = co_await send_frame(*connection, m);
+      if (!sent.ok()) {
         queue->close_and_clear();  // later copies are swallowed
         co_return;
       }

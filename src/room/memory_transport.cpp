@@ -151,7 +151,8 @@ void MemoryConnection::sever(const std::string& text) {
 }
 
 asio::awaitable<std::optional<CloseError>> MemoryConnection::wait_closed(std::chrono::nanoseconds limit) {
-  if (!co_await ended_.wait(limit)) co_return std::nullopt;
+  const bool ended = co_await ended_.wait(limit);
+  if (!ended) co_return std::nullopt;
   co_return close_error();
 }
 

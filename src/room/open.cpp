@@ -22,7 +22,8 @@ asio::awaitable<RoomResult> open_room(Transport& transport, asio::any_io_executo
   auto room = std::make_shared<Room>(short_id(endpoint->id()), endpoint, std::move(events), host, executor, limits);
 
   if (host) {
-    if (!co_await endpoint->wait_reachable(limits.relay_wait)) {
+    const bool reachable = co_await endpoint->wait_reachable(limits.relay_wait);
+    if (!reachable) {
       co_await endpoint->close();
       co_return RoomResult::failure("offline");
     }
@@ -47,7 +48,8 @@ asio::awaitable<RoomResult> open_room(Transport& transport, asio::any_io_executo
   }
 
   // A host that is full refuses right after the handshake.
-  if (auto end = co_await connection->wait_closed(limits.settle_wait)) {
+  std::optional<CloseError> end = co_await connection->wait_closed(limits.settle_wait);
+  if (end) {
     co_await endpoint->close();
     co_return RoomResult::failure(end->by_peer && end->reason == "full" ? "full" : "nobody");
   }
@@ -56,8 +58,11 @@ asio::awaitable<RoomResult> open_room(Transport& transport, asio::any_io_executo
 }
 
 asio::awaitable<void> accept_loop(std::shared_ptr<Room> room) {
-  while (auto incoming = co_await room->endpoint->accept())
+  for (;;) {
+    std::shared_ptr<Incoming> incoming = co_await room->endpoint->accept();
+    if (!incoming) break;
     asio::co_spawn(room->executor, admit_connection(room, std::move(incoming)), asio::detached);
+  }
 }
 
 asio::awaitable<void> admit_connection(std::shared_ptr<Room> room, std::shared_ptr<Incoming> incoming) {
