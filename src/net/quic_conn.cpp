@@ -1,0 +1,701 @@
+#include "net/quic_conn.h"
+
+#include <gnutls/crypto.h>
+#include <ngtcp2/ngtcp2_crypto.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "net/quic_endpoint.h"
+#include "net/text.h"
+
+namespace skarvel::net {
+
+namespace {
+
+// Stream and connection windows: a frame of the room fits one stream window,
+// and the connection window bounds what an unread peer can make us hold.
+constexpr std::uint64_t kStreamWindow = 128 * 1024;
+constexpr std::uint64_t kConnectionWindow = 2 * 1024 * 1024;
+constexpr std::uint64_t kMaxStreams = 128;  // open at once; credit returns as streams are read
+constexpr std::uint64_t kStopCode = 1;      // STOP_SENDING code for a stream over the read limit
+constexpr std::size_t kMaxReason = 200;
+constexpr std::size_t kPacketBuffer = NGTCP2_MAX_PMTUD_UDP_PAYLOAD_SIZE;
+
+ngtcp2_tstamp timestamp() {
+  return static_cast<ngtcp2_tstamp>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+}
+
+void random_bytes(std::uint8_t* dest, std::size_t size) { gnutls_rnd(GNUTLS_RND_RANDOM, dest, size); }
+
+ngtcp2_cid random_cid(std::size_t size) {
+  ngtcp2_cid cid{};
+  cid.datalen = size;
+  random_bytes(cid.data, size);
+  return cid;
+}
+
+std::string cid_key(const ngtcp2_cid& cid) {
+  return std::string(reinterpret_cast<const char*>(cid.data), cid.datalen);
+}
+
+std::string ms_text(std::chrono::milliseconds ms) {
+  if (ms.count() % 1000 == 0) return std::to_string(ms.count() / 1000) + " s";
+  return std::to_string(ms.count()) + " ms";
+}
+
+std::string hex(std::uint64_t v) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+// Our wording of a close the peer sent.
+room::CloseError peer_close(const ngtcp2_connection_close_error& e) {
+  room::CloseError why;
+  why.by_peer = true;
+  why.code = e.error_code;
+  why.reason = clean_text({e.reason, e.reasonlen}, kMaxReason);
+  if (e.type == NGTCP2_CONNECTION_CLOSE_ERROR_CODE_TYPE_APPLICATION) {
+    why.text = "closed by peer: code " + std::to_string(e.error_code);
+  } else if (e.type == NGTCP2_CONNECTION_CLOSE_ERROR_CODE_TYPE_TRANSPORT) {
+    why.text = "closed by peer: transport error " + hex(e.error_code);
+    if (e.error_code >= NGTCP2_CRYPTO_ERROR && e.error_code <= NGTCP2_CRYPTO_ERROR + 0xff) {
+      const auto alert = static_cast<gnutls_alert_description_t>(e.error_code - NGTCP2_CRYPTO_ERROR);
+      const char* name = gnutls_alert_get_name(alert);
+      why.text += std::string(" (TLS alert ") + (name ? name : std::to_string(alert).c_str()) + ")";
+    }
+  } else {
+    why.text = "reset by peer";
+  }
+  if (!why.reason.empty()) why.text += ": " + why.reason;
+  return why;
+}
+
+room::CloseError local_end(std::string text) {
+  room::CloseError why;
+  why.text = std::move(text);
+  return why;
+}
+
+}  // namespace
+
+// ngtcp2 calls these with the connection as user data.
+struct ConnCallbacks {
+  static QuicConn* self(void* user) { return static_cast<QuicConn*>(user); }
+
+  static ngtcp2_conn* get_conn(ngtcp2_crypto_conn_ref* ref) {
+    auto* link = reinterpret_cast<TlsLink*>(ref);
+    return static_cast<QuicConn*>(link->owner)->conn_.get();
+  }
+  static bool check_peer(void* owner, gnutls_session_t session) {
+    return static_cast<QuicConn*>(owner)->check_peer(session);
+  }
+  static int handshake_completed(ngtcp2_conn*, void* user) { return self(user)->on_handshake_completed(); }
+  static int stream_open(ngtcp2_conn*, std::int64_t id, void* user) { return self(user)->on_stream_open(id); }
+  static int recv_stream_data(ngtcp2_conn*, std::uint32_t flags, std::int64_t id, std::uint64_t,
+                              const std::uint8_t* data, std::size_t size, void* user, void*) {
+    return self(user)->on_stream_data(flags, id, data, size);
+  }
+  static int stream_close(ngtcp2_conn*, std::uint32_t, std::int64_t id, std::uint64_t, void* user, void*) {
+    return self(user)->on_stream_close(id);
+  }
+  static int stream_reset(ngtcp2_conn*, std::int64_t id, std::uint64_t, std::uint64_t, void* user, void*) {
+    return self(user)->on_stream_reset(id);
+  }
+  static int stop_sending(ngtcp2_conn*, std::int64_t id, std::uint64_t, void* user, void*) {
+    return self(user)->on_stop_sending(id);
+  }
+  static int extend_uni(ngtcp2_conn*, std::uint64_t, void* user) {
+    self(user)->changed_.notify();
+    return 0;
+  }
+  static void rand(std::uint8_t* dest, std::size_t size, const ngtcp2_rand_ctx*) {
+    gnutls_rnd(GNUTLS_RND_NONCE, dest, size);
+  }
+  static int new_cid(ngtcp2_conn*, ngtcp2_cid* cid, std::uint8_t* token, std::size_t size, void* user) {
+    return self(user)->on_new_cid(cid, token, size);
+  }
+  static int remove_cid(ngtcp2_conn*, const ngtcp2_cid* cid, void* user) { return self(user)->on_remove_cid(cid); }
+
+  static ngtcp2_callbacks make(bool server) {
+    ngtcp2_callbacks cb{};
+    if (server) {
+      cb.recv_client_initial = ngtcp2_crypto_recv_client_initial_cb;
+    } else {
+      cb.client_initial = ngtcp2_crypto_client_initial_cb;
+      cb.recv_retry = ngtcp2_crypto_recv_retry_cb;
+    }
+    cb.recv_crypto_data = ngtcp2_crypto_recv_crypto_data_cb;
+    cb.encrypt = ngtcp2_crypto_encrypt_cb;
+    cb.decrypt = ngtcp2_crypto_decrypt_cb;
+    cb.hp_mask = ngtcp2_crypto_hp_mask_cb;
+    cb.update_key = ngtcp2_crypto_update_key_cb;
+    cb.delete_crypto_aead_ctx = ngtcp2_crypto_delete_crypto_aead_ctx_cb;
+    cb.delete_crypto_cipher_ctx = ngtcp2_crypto_delete_crypto_cipher_ctx_cb;
+    cb.get_path_challenge_data = ngtcp2_crypto_get_path_challenge_data_cb;
+    cb.version_negotiation = ngtcp2_crypto_version_negotiation_cb;
+    cb.handshake_completed = handshake_completed;
+    cb.stream_open = stream_open;
+    cb.recv_stream_data = recv_stream_data;
+    cb.stream_close = stream_close;
+    cb.stream_reset = stream_reset;
+    cb.stream_stop_sending = stop_sending;
+    cb.extend_max_local_streams_uni = extend_uni;
+    cb.rand = rand;
+    cb.get_new_connection_id = new_cid;
+    cb.remove_connection_id = remove_cid;
+    return cb;
+  }
+};
+
+QuicConn::QuicConn(Setup setup)
+    : core_(std::move(setup.core)),
+      peer_(setup.peer),
+      serial_(setup.serial),
+      alpns_(std::move(setup.alpns)),
+      expected_(setup.expected),
+      times_(setup.times),
+      timer_(core_->strand()) {}
+
+QuicConn::~QuicConn() = default;
+
+room::Result<std::shared_ptr<QuicConn>> QuicConn::client(Setup setup) {
+  using R = room::Result<std::shared_ptr<QuicConn>>;
+  std::shared_ptr<QuicConn> c(new QuicConn(std::move(setup)));
+  const ngtcp2_cid dcid = random_cid(18);
+  const ngtcp2_cid scid = random_cid(EndpointCore::kCidLength);
+  if (auto st = c->init(false, dcid, scid, NGTCP2_PROTO_VER_V1, nullptr); !st.ok()) return R::failure(st.error);
+  return R::of(std::move(c));
+}
+
+room::Result<std::shared_ptr<QuicConn>> QuicConn::server(Setup setup, const ngtcp2_pkt_hd& initial) {
+  using R = room::Result<std::shared_ptr<QuicConn>>;
+  std::shared_ptr<QuicConn> c(new QuicConn(std::move(setup)));
+  const ngtcp2_cid scid = random_cid(EndpointCore::kCidLength);
+  if (auto st = c->init(true, initial.scid, scid, initial.version, &initial); !st.ok())
+    return R::failure(st.error);
+  return R::of(std::move(c));
+}
+
+ngtcp2_path QuicConn::path_for_ngtcp2(sockaddr_in6& local, sockaddr_in6& remote) const {
+  local = VirtualAddress{0}.sockaddr();
+  remote = peer_.sockaddr();
+  ngtcp2_path path{};
+  path.local.addr = reinterpret_cast<ngtcp2_sockaddr*>(&local);
+  path.local.addrlen = sizeof local;
+  path.remote.addr = reinterpret_cast<ngtcp2_sockaddr*>(&remote);
+  path.remote.addrlen = sizeof remote;
+  return path;
+}
+
+room::Status QuicConn::init(bool server, const ngtcp2_cid& dcid, const ngtcp2_cid& scid, std::uint32_t version,
+                            const ngtcp2_pkt_hd* initial) {
+  server_ = server;
+  link_.ref.get_conn = ConnCallbacks::get_conn;
+  link_.ref.user_data = this;
+  link_.check = ConnCallbacks::check_peer;
+  link_.owner = this;
+
+  ngtcp2_settings settings;
+  ngtcp2_settings_default(&settings);
+  settings.initial_ts = timestamp();
+  settings.handshake_timeout = static_cast<ngtcp2_duration>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(times_.handshake_timeout).count());
+
+  ngtcp2_transport_params params;
+  ngtcp2_transport_params_default(&params);
+  params.initial_max_streams_bidi = 0;
+  params.initial_max_streams_uni = kMaxStreams;
+  params.initial_max_stream_data_bidi_local = 0;
+  params.initial_max_stream_data_bidi_remote = 0;
+  params.initial_max_stream_data_uni = kStreamWindow;
+  params.initial_max_data = kConnectionWindow;
+  params.max_idle_timeout = static_cast<ngtcp2_duration>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(times_.idle_timeout).count());
+  // Peers stay on the path the path layer gives them.
+  params.disable_active_migration = 1;
+  if (server) {
+    params.original_dcid = initial->dcid;
+    params.stateless_reset_token_present = 1;
+    if (ngtcp2_crypto_generate_stateless_reset_token(params.stateless_reset_token, core_->reset_secret().data(),
+                                                     core_->reset_secret().size(), &scid) != 0)
+      return room::Status::failure("QUIC: stateless reset token");
+  }
+
+  sockaddr_in6 local{}, remote{};
+  const ngtcp2_path path = path_for_ngtcp2(local, remote);
+  const ngtcp2_callbacks callbacks = ConnCallbacks::make(server);
+  ngtcp2_conn* raw = nullptr;
+  const int rv = server ? ngtcp2_conn_server_new(&raw, &dcid, &scid, &path, version, &callbacks, &settings,
+                                                 &params, nullptr, this)
+                        : ngtcp2_conn_client_new(&raw, &dcid, &scid, &path, version, &callbacks, &settings,
+                                                 &params, nullptr, this);
+  if (rv != 0) return room::Status::failure(std::string("QUIC: ") + ngtcp2_strerror(rv));
+  conn_.reset(raw);
+
+  auto session = make_tls_session({server, core_->identity().credentials(), alpns_, &link_});
+  if (!session.ok()) return room::Status::failure(session.error);
+  tls_ = std::move(*session.value);
+  ngtcp2_conn_set_tls_native_handle(conn_.get(), tls_.get());
+  ngtcp2_conn_set_keep_alive_timeout(
+      conn_.get(),
+      static_cast<ngtcp2_duration>(std::chrono::duration_cast<std::chrono::nanoseconds>(times_.keep_alive).count()));
+  add_cid(scid);
+  if (server) add_cid(initial->dcid);  // the client repeats its Initial to the id it chose
+  return room::Status::success();
+}
+
+void QuicConn::add_cid(const ngtcp2_cid& cid) {
+  cids_.push_back(cid_key(cid));
+  core_->route(cids_.back(), shared_from_this());
+}
+
+// ---- TLS and ngtcp2 callbacks ----
+
+bool QuicConn::check_peer(gnutls_session_t session) {
+  auto key = peer_ed25519_key(session);
+  if (!key) {
+    handshake_fault_ = "the peer presented no Ed25519 certificate";
+    return false;
+  }
+  if (expected_ && *key != *expected_) {
+    handshake_fault_ = "the server's key " + hex_id(*key).substr(0, 12) + " is not the id dialled, " +
+                       hex_id(*expected_).substr(0, 12);
+    return false;
+  }
+  std::lock_guard hold(snapshot_mutex_);
+  remote_id_ = *key;
+  return true;
+}
+
+int QuicConn::on_handshake_completed() {
+  const std::string alpn = selected_alpn(tls_.get());
+  if (std::find(alpns_.begin(), alpns_.end(), alpn) == alpns_.end()) {
+    handshake_fault_ = "no common ALPN identifier";
+    return NGTCP2_ERR_CALLBACK_FAILURE;
+  }
+  phase_ = Phase::open;
+  {
+    std::lock_guard hold(snapshot_mutex_);
+    snapshot_open_ = true;
+  }
+  changed_.notify();
+  return 0;
+}
+
+int QuicConn::on_stream_open(std::int64_t id) {
+  // Only unidirectional streams of the peer carry data to us (bidi credit is 0).
+  if (ngtcp2_conn_is_local_stream(conn_.get(), id) || (id & 0x2) == 0) return 0;
+  auto s = std::make_shared<RecvStreamState>();
+  s->id = id;
+  receiving_[id] = s;
+  arrived_.push_back(s);
+  changed_.notify();
+  return 0;
+}
+
+int QuicConn::on_stream_data(std::uint32_t flags, std::int64_t id, const std::uint8_t* data, std::size_t size) {
+  auto it = receiving_.find(id);
+  if (it == receiving_.end()) return 0;
+  auto& s = *it->second;
+  if (s.released) {
+    // Nobody will read it any more: hand the credit straight back.
+    ngtcp2_conn_extend_max_offset(conn_.get(), size);
+  } else {
+    s.data.insert(s.data.end(), data, data + size);
+  }
+  if (flags & NGTCP2_STREAM_DATA_FLAG_FIN) s.fin = true;
+  changed_.notify();
+  return 0;
+}
+
+int QuicConn::on_stream_close(std::int64_t id) {
+  sending_.erase(id);
+  if (auto it = receiving_.find(id); it != receiving_.end()) {
+    if (!it->second->fin) it->second->reset = true;
+    receiving_.erase(it);
+  }
+  changed_.notify();
+  return 0;
+}
+
+int QuicConn::on_stream_reset(std::int64_t id) {
+  if (auto it = receiving_.find(id); it != receiving_.end()) it->second->reset = true;
+  changed_.notify();
+  return 0;
+}
+
+int QuicConn::on_stop_sending(std::int64_t id) {
+  if (auto it = sending_.find(id); it != sending_.end()) it->second.stopped = true;
+  changed_.notify();
+  return 0;
+}
+
+int QuicConn::on_new_cid(ngtcp2_cid* cid, std::uint8_t* token, std::size_t size) {
+  *cid = random_cid(size);
+  if (ngtcp2_crypto_generate_stateless_reset_token(token, core_->reset_secret().data(),
+                                                   core_->reset_secret().size(), cid) != 0)
+    return NGTCP2_ERR_CALLBACK_FAILURE;
+  add_cid(*cid);
+  return 0;
+}
+
+int QuicConn::on_remove_cid(const ngtcp2_cid* cid) {
+  const std::string key = cid_key(*cid);
+  core_->unroute(key);
+  std::erase(cids_, key);
+  return 0;
+}
+
+// ---- packets in and out ----
+
+void QuicConn::on_packet(const std::uint8_t* data, std::size_t size) {
+  if (phase_ == Phase::ended) {
+    // Answer a peer that missed our close, a few times only.
+    if (!close_packet_.empty() && close_resends_ < 4) {
+      ++close_resends_;
+      core_->paths().send(peer_, close_packet_.data(), close_packet_.size());
+    }
+    return;
+  }
+  sockaddr_in6 local{}, remote{};
+  const ngtcp2_path path = path_for_ngtcp2(local, remote);
+  const int rv = ngtcp2_conn_read_pkt(conn_.get(), &path, nullptr, data, size, timestamp());
+  if (rv != 0) {
+    switch (rv) {
+      case NGTCP2_ERR_DRAINING:
+        end_by_peer();
+        return;
+      case NGTCP2_ERR_DROP_CONN:
+        end(local_end("dropped: the first packet was not acceptable"));
+        return;
+      default:
+        fail_liberr(rv);
+        return;
+    }
+  }
+  update_snapshot();
+  flush();
+}
+
+SendStreamState* QuicConn::next_to_send(const std::vector<std::int64_t>& skip) {
+  for (auto& [id, s] : sending_)
+    if (s.has_unsent() && std::find(skip.begin(), skip.end(), id) == skip.end()) return &s;
+  return nullptr;
+}
+
+void QuicConn::flush() {
+  if (phase_ == Phase::ended) return;
+  std::array<std::uint8_t, kPacketBuffer> buf;
+  ngtcp2_path_storage ps;
+  ngtcp2_path_storage_zero(&ps);
+  ngtcp2_pkt_info pi{};
+  const ngtcp2_tstamp ts = timestamp();
+  const std::size_t max_size =
+      std::min(buf.size(), ngtcp2_conn_get_path_max_tx_udp_payload_size(conn_.get()));
+  std::vector<std::int64_t> blocked;  // streams that cannot send now
+  for (int packets = 0; packets < 4096; ++packets) {
+    SendStreamState* s = next_to_send(blocked);
+    std::int64_t id = -1;
+    ngtcp2_vec vec{};
+    std::size_t count = 0;
+    std::uint32_t flags = NGTCP2_WRITE_STREAM_FLAG_MORE;
+    if (s) {
+      id = s->id;
+      if (s->chunk < s->chunks.size()) {
+        auto& c = s->chunks[s->chunk];
+        vec.base = c.data() + s->offset;
+        vec.len = c.size() - s->offset;
+        count = 1;
+      }
+      if (s->fin && s->chunk + count >= s->chunks.size()) flags |= NGTCP2_WRITE_STREAM_FLAG_FIN;
+    }
+    ngtcp2_ssize written = -1;
+    const ngtcp2_ssize n = ngtcp2_conn_writev_stream(conn_.get(), &ps.path, &pi, buf.data(), max_size, &written,
+                                                     flags, id, count ? &vec : nullptr, count, ts);
+    auto advance = [&] {
+      if (!s || written < 0) return;
+      s->offset += static_cast<std::size_t>(written);
+      while (s->chunk < s->chunks.size() && s->offset >= s->chunks[s->chunk].size()) {
+        ++s->chunk;
+        s->offset = 0;
+      }
+      if ((flags & NGTCP2_WRITE_STREAM_FLAG_FIN) && s->chunk >= s->chunks.size()) s->fin_sent = true;
+    };
+    if (n < 0) {
+      if (n == NGTCP2_ERR_STREAM_DATA_BLOCKED || n == NGTCP2_ERR_STREAM_SHUT_WR ||
+          n == NGTCP2_ERR_STREAM_NOT_FOUND) {
+        if (n != NGTCP2_ERR_STREAM_DATA_BLOCKED) s->stopped = true;
+        blocked.push_back(id);
+        continue;
+      }
+      if (n == NGTCP2_ERR_WRITE_MORE) {
+        advance();
+        continue;
+      }
+      fail_liberr(static_cast<int>(n));
+      return;
+    }
+    advance();
+    if (n == 0) break;  // nothing more, or the congestion window is full
+    core_->paths().send(peer_, buf.data(), static_cast<std::size_t>(n));
+  }
+  arm_timer();
+}
+
+void QuicConn::arm_timer() {
+  const ngtcp2_tstamp expiry = ngtcp2_conn_get_expiry(conn_.get());
+  if (expiry == UINT64_MAX) {
+    timer_.cancel();
+    return;
+  }
+  timer_.expires_at(Clock::time_point(std::chrono::nanoseconds(expiry)));
+  timer_.async_wait([weak = weak_from_this()](const asio::error_code& ec) {
+    if (ec) return;
+    if (auto self = weak.lock()) self->on_timer();
+  });
+}
+
+void QuicConn::on_timer() {
+  if (phase_ == Phase::ended) return;
+  const int rv = ngtcp2_conn_handle_expiry(conn_.get(), timestamp());
+  if (rv == NGTCP2_ERR_IDLE_CLOSE) {
+    end(local_end("timed out: nothing heard from the peer for " + ms_text(times_.idle_timeout)));
+    return;
+  }
+  if (rv == NGTCP2_ERR_HANDSHAKE_TIMEOUT) {
+    end(local_end("timed out: the handshake did not finish within " + ms_text(times_.handshake_timeout)));
+    return;
+  }
+  if (rv != 0) {
+    fail_liberr(rv);
+    return;
+  }
+  flush();
+}
+
+// ---- ends ----
+
+void QuicConn::end(room::CloseError why) {
+  if (phase_ == Phase::ended) return;
+  phase_ = Phase::ended;
+  timer_.cancel();
+  {
+    std::lock_guard hold(snapshot_mutex_);
+    end_ = std::move(why);
+    snapshot_open_ = false;
+  }
+  changed_.notify();
+  core_->retire_later(shared_from_this());
+}
+
+void QuicConn::close_with(const ngtcp2_connection_close_error& ccerr, room::CloseError why) {
+  if (phase_ == Phase::ended) return;
+  std::array<std::uint8_t, kPacketBuffer> buf;
+  ngtcp2_path_storage ps;
+  ngtcp2_path_storage_zero(&ps);
+  const ngtcp2_ssize n = ngtcp2_conn_write_connection_close(conn_.get(), &ps.path, nullptr, buf.data(),
+                                                            buf.size(), &ccerr, timestamp());
+  if (n > 0) {
+    close_packet_.assign(buf.data(), buf.data() + n);
+    core_->paths().send(peer_, close_packet_.data(), close_packet_.size());
+  }
+  end(std::move(why));
+}
+
+void QuicConn::fail_liberr(int rv) {
+  ngtcp2_connection_close_error ccerr;
+  ngtcp2_connection_close_error_default(&ccerr);
+  std::string text;
+  if (rv == NGTCP2_ERR_CRYPTO || (rv == NGTCP2_ERR_CALLBACK_FAILURE && !handshake_fault_.empty())) {
+    std::uint8_t alert = ngtcp2_conn_get_tls_alert(conn_.get());
+    if (alert == 0) alert = handshake_fault_ == "no common ALPN identifier" ? GNUTLS_A_NO_APPLICATION_PROTOCOL
+                                                                            : GNUTLS_A_BAD_CERTIFICATE;
+    ngtcp2_connection_close_error_set_transport_error_tls_alert(&ccerr, alert, nullptr, 0);
+    const char* name = gnutls_alert_get_name(static_cast<gnutls_alert_description_t>(alert));
+    text = "handshake failed: " +
+           (handshake_fault_.empty() ? std::string("TLS alert ") + (name ? name : std::to_string(alert))
+                                     : handshake_fault_);
+  } else {
+    ngtcp2_connection_close_error_set_transport_error_liberr(&ccerr, rv, nullptr, 0);
+    text = std::string("protocol error: ") + ngtcp2_strerror(rv);
+  }
+  close_with(ccerr, local_end(std::move(text)));
+}
+
+void QuicConn::end_by_peer() {
+  ngtcp2_connection_close_error ccerr;
+  ngtcp2_connection_close_error_default(&ccerr);
+  ngtcp2_conn_get_connection_close_error(conn_.get(), &ccerr);
+  end(peer_close(ccerr));
+}
+
+void QuicConn::close(std::uint64_t code, std::string reason) {
+  if (phase_ == Phase::ended) return;
+  reason = clean_text({reinterpret_cast<const std::uint8_t*>(reason.data()), reason.size()}, kMaxReason);
+  ngtcp2_connection_close_error ccerr;
+  ngtcp2_connection_close_error_default(&ccerr);
+  ngtcp2_connection_close_error_set_application_error(
+      &ccerr, code, reinterpret_cast<const std::uint8_t*>(reason.data()), reason.size());
+  room::CloseError why;
+  why.code = code;
+  why.reason = reason;
+  why.text = "closed here: code " + std::to_string(code) + (reason.empty() ? "" : ": " + reason);
+  close_with(ccerr, std::move(why));
+}
+
+void QuicConn::abandon(std::string text) { end(local_end(std::move(text))); }
+
+void QuicConn::update_snapshot() {
+  ngtcp2_conn_stat stat{};
+  ngtcp2_conn_get_conn_stat(conn_.get(), &stat);
+  const bool direct = core_->paths().direct(peer_);
+  std::lock_guard hold(snapshot_mutex_);
+  rtt_ = std::chrono::nanoseconds(stat.smoothed_rtt);
+  direct_ = direct;
+}
+
+// ---- what the handles ask for ----
+
+asio::awaitable<room::Status> QuicConn::wait_open(Clock::time_point deadline) {
+  auto self = shared_from_this();
+  co_await wait_until(changed_, deadline, [&] { return phase_ != Phase::handshake; });
+  if (phase_ == Phase::open) co_return room::Status::success();
+  if (phase_ == Phase::handshake) {
+    abandon("timed out: no answer to the handshake");
+    co_return room::Status::failure("timed out: no answer from the peer");
+  }
+  const auto why = close_error();
+  const std::string text = why ? why->text : "ended";
+  co_return room::Status::failure(text.starts_with("handshake failed") ? text : "handshake failed: " + text);
+}
+
+asio::awaitable<room::Result<std::int64_t>> QuicConn::open_uni() {
+  using R = room::Result<std::int64_t>;
+  auto self = shared_from_this();
+  for (;;) {
+    if (phase_ != Phase::open) co_return R::failure("the connection has ended");
+    std::int64_t id = -1;
+    const int rv = ngtcp2_conn_open_uni_stream(conn_.get(), &id, nullptr);
+    if (rv == 0) {
+      sending_[id].id = id;
+      co_return R::of(id);
+    }
+    if (rv != NGTCP2_ERR_STREAM_ID_BLOCKED) co_return R::failure(std::string("open stream: ") + ngtcp2_strerror(rv));
+    co_await changed_.wait(Clock::time_point::max());  // the peer grants more streams as it reads
+  }
+}
+
+room::Status QuicConn::write(std::int64_t stream, std::vector<std::uint8_t> bytes) {
+  if (phase_ != Phase::open) return room::Status::failure("the connection has ended");
+  auto it = sending_.find(stream);
+  if (it == sending_.end() || it->second.stopped || it->second.fin)
+    return room::Status::failure("the stream is closed");
+  if (!bytes.empty()) it->second.chunks.push_back(std::move(bytes));
+  flush();
+  return room::Status::success();
+}
+
+room::Status QuicConn::finish(std::int64_t stream) {
+  if (phase_ != Phase::open) return room::Status::failure("the connection has ended");
+  auto it = sending_.find(stream);
+  if (it == sending_.end() || it->second.stopped || it->second.fin)
+    return room::Status::failure("the stream is closed");
+  it->second.fin = true;
+  flush();
+  return room::Status::success();
+}
+
+asio::awaitable<room::Result<std::shared_ptr<RecvStreamState>>> QuicConn::accept_uni() {
+  using R = room::Result<std::shared_ptr<RecvStreamState>>;
+  auto self = shared_from_this();
+  co_await wait_until(changed_, Clock::time_point::max(),
+                      [&] { return !arrived_.empty() || phase_ == Phase::ended; });
+  // Streams that arrived before the end are still handed out.
+  if (arrived_.empty()) {
+    const auto why = close_error();
+    co_return R::failure(why ? why->text : "the connection has ended");
+  }
+  auto s = std::move(arrived_.front());
+  arrived_.pop_front();
+  co_return R::of(std::move(s));
+}
+
+asio::awaitable<room::Result<std::vector<std::uint8_t>>> QuicConn::read_to_end(std::shared_ptr<RecvStreamState> s,
+                                                                                 std::size_t limit) {
+  using R = room::Result<std::vector<std::uint8_t>>;
+  auto self = shared_from_this();
+  std::vector<std::uint8_t> out;
+  for (;;) {
+    if (!s->data.empty()) {
+      const std::size_t taken = s->data.size();
+      out.insert(out.end(), s->data.begin(), s->data.end());
+      s->data.clear();
+      const bool live = phase_ != Phase::ended;
+      if (out.size() > limit) {
+        if (live) {
+          ngtcp2_conn_shutdown_stream_read(conn_.get(), s->id, kStopCode);
+          ngtcp2_conn_extend_max_offset(conn_.get(), taken);
+        }
+        release(*s);
+        if (live) flush();
+        co_return R::failure("stream longer than " + std::to_string(limit) + " bytes");
+      }
+      // Credit goes back as the bytes are taken, so a long stream keeps flowing.
+      if (live) {
+        ngtcp2_conn_extend_max_stream_offset(conn_.get(), s->id, taken);
+        ngtcp2_conn_extend_max_offset(conn_.get(), taken);
+        flush();
+      }
+    }
+    // A stream that arrived whole is whole, even if the connection has ended since.
+    if (s->fin) {
+      release(*s);
+      if (phase_ != Phase::ended) flush();
+      co_return R::of(std::move(out));
+    }
+    if (s->reset || phase_ == Phase::ended) {
+      release(*s);
+      co_return R::failure(s->reset ? "the stream was reset" : "the connection has ended");
+    }
+    co_await changed_.wait(Clock::time_point::max());
+  }
+}
+
+void QuicConn::release(RecvStreamState& s) {
+  if (s.released) return;
+  s.released = true;
+  if (phase_ == Phase::ended) return;
+  if (!s.data.empty()) {
+    ngtcp2_conn_extend_max_offset(conn_.get(), s.data.size());
+    s.data.clear();
+  }
+  ngtcp2_conn_extend_max_streams_uni(conn_.get(), 1);
+}
+
+asio::awaitable<std::optional<room::CloseError>> QuicConn::wait_closed(Clock::time_point deadline) {
+  auto self = shared_from_this();
+  co_await wait_until(changed_, deadline, [&] { return phase_ == Phase::ended; });
+  co_return close_error();
+}
+
+std::optional<room::CloseError> QuicConn::close_error() const {
+  std::lock_guard hold(snapshot_mutex_);
+  return end_;
+}
+
+std::optional<room::PathInfo> QuicConn::path() const {
+  std::lock_guard hold(snapshot_mutex_);
+  if (!snapshot_open_) return std::nullopt;
+  return room::PathInfo{direct_, rtt_};
+}
+
+room::EndpointId QuicConn::remote_id() const {
+  std::lock_guard hold(snapshot_mutex_);
+  return remote_id_;
+}
+
+}  // namespace skarvel::net

@@ -1,0 +1,198 @@
+#include "net/quic_endpoint.h"
+
+#include <gnutls/crypto.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "net/text.h"
+
+namespace skarvel::net {
+
+namespace {
+// How long an ended connection lingers to repeat its close to a peer that missed it.
+constexpr auto kLinger = std::chrono::seconds(1);
+// How long closing the endpoint gives the closes to get out.
+constexpr auto kDrain = std::chrono::milliseconds(100);
+}  // namespace
+
+EndpointCore::EndpointCore(asio::any_io_executor executor, EndpointSettings settings)
+    : strand_(asio::make_strand(executor)),
+      settings_(std::move(settings)),
+      socket_(strand_),
+      paths_(socket_) {}
+
+room::Result<std::shared_ptr<EndpointCore>> EndpointCore::make(asio::any_io_executor executor,
+                                                               EndpointSettings settings) {
+  using R = room::Result<std::shared_ptr<EndpointCore>>;
+  if (settings.options.alpns.empty()) return R::failure("no ALPN identifier given");
+  auto identity = TlsIdentity::make(settings.options.secret);
+  if (!identity.ok()) return R::failure(identity.error);
+  std::shared_ptr<EndpointCore> core(new EndpointCore(executor, std::move(settings)));
+  core->identity_ = std::move(*identity.value);
+  gnutls_rnd(GNUTLS_RND_RANDOM, core->reset_secret_.data(), core->reset_secret_.size());
+
+  const auto& at = core->settings_.bind_address;
+  asio::error_code ec;
+  core->socket_.open(at.protocol(), ec);
+  if (!ec) core->socket_.bind(at, ec);
+  // Sends never wait: a full buffer drops the datagram, and QUIC recovers.
+  if (!ec) core->socket_.non_blocking(true, ec);
+  if (!ec) core->local_ = core->socket_.local_endpoint(ec);
+  if (ec) {
+    return R::failure("cannot bind UDP " + at.address().to_string() + ":" + std::to_string(at.port()) + ": " +
+                      ec.message());
+  }
+  return R::of(std::move(core));
+}
+
+void EndpointCore::start() {
+  asio::co_spawn(strand_, receive_loop(), asio::detached);
+}
+
+asio::awaitable<void> EndpointCore::receive_loop() {
+  auto self = shared_from_this();
+  // The largest UDP payload there is; anything a socket can hand us fits.
+  std::vector<std::uint8_t> buf(65536);
+  Udp::endpoint from;
+  int errors = 0;
+  while (!shut_) {
+    auto [ec, n] = co_await socket_.async_receive_from(asio::buffer(buf), from,
+                                                       asio::experimental::as_tuple(asio::use_awaitable));
+    if (shut_ || ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor) break;
+    if (ec) {
+      // ICMP errors surface here on some systems; they say nothing we act on.
+      if (++errors > 1000) break;
+      continue;
+    }
+    errors = 0;
+    on_datagram(from, buf.data(), n);
+  }
+}
+
+void EndpointCore::on_datagram(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;  // ngtcp2 expects at least the first byte
+  ngtcp2_version_cid vc{};
+  // Anything that does not parse as a QUIC v1 header is dropped here.
+  if (ngtcp2_pkt_decode_version_cid(&vc, data, size, kCidLength) != 0) return;
+  const std::string key(reinterpret_cast<const char*>(vc.dcid), vc.dcidlen);
+  if (auto it = by_cid_.find(key); it != by_cid_.end()) {
+    auto conn = it->second;
+    // Peers stay on their path; a packet from elsewhere is not theirs.
+    auto from_path = paths_.find(from);
+    if (!from_path || from_path->index != conn->peer().index) return;
+    conn->on_packet(data, size);
+    return;
+  }
+  accept_new(from, data, size);
+}
+
+void EndpointCore::accept_new(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size) {
+  if (!settings_.options.accepts || closing_ || conns_.size() >= kMaxConnections) return;
+  ngtcp2_pkt_hd hd{};
+  if (ngtcp2_accept(&hd, data, size) != 0) return;
+  const VirtualAddress peer = paths_.attach(from);
+  QuicConn::Setup setup{shared_from_this(), peer, next_serial_++, settings_.options.alpns, std::nullopt,
+                        settings_.times};
+  auto made = QuicConn::server(std::move(setup), hd);
+  if (!made.ok()) {
+    paths_.detach(peer);
+    return;
+  }
+  auto conn = std::move(*made.value);
+  conns_[conn->serial()] = conn;
+  arrived_.push_back(conn);
+  changed_.notify();
+  conn->on_packet(data, size);
+}
+
+asio::awaitable<std::shared_ptr<QuicConn>> EndpointCore::accept() {
+  auto self = shared_from_this();
+  co_await wait_until(changed_, Clock::time_point::max(), [&] { return !arrived_.empty() || closing_; });
+  if (closing_) co_return nullptr;
+  auto conn = std::move(arrived_.front());
+  arrived_.pop_front();
+  co_return conn;
+}
+
+asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> EndpointCore::connect(room::EndpointId peer,
+                                                                               std::string alpn,
+                                                                               Clock::time_point deadline) {
+  using R = room::Result<std::shared_ptr<QuicConn>>;
+  auto self = shared_from_this();
+  const std::string who = hex_id(peer).substr(0, 12);
+  if (closing_) co_return R::failure("the endpoint is closed");
+  const auto& offered = settings_.options.alpns;
+  if (std::find(offered.begin(), offered.end(), alpn) == offered.end())
+    co_return R::failure("ALPN " + alpn + " is not one this endpoint offers");
+  auto address = settings_.addresses ? settings_.addresses->find(peer) : std::nullopt;
+  if (!address) co_return R::failure("no address known for " + who);
+  if (address->protocol() != local_.protocol())
+    co_return R::failure("address of " + who + " is of another IP version than this endpoint");
+  if (conns_.size() >= kMaxConnections) co_return R::failure("too many connections");
+
+  const VirtualAddress path = paths_.attach(*address);
+  QuicConn::Setup setup{self, path, next_serial_++, {alpn}, peer, settings_.times};
+  auto made = QuicConn::client(std::move(setup));
+  if (!made.ok()) {
+    paths_.detach(path);
+    co_return R::failure(made.error);
+  }
+  auto conn = std::move(*made.value);
+  conns_[conn->serial()] = conn;
+  conn->flush();
+  auto opened = co_await conn->wait_open(deadline);
+  if (!opened.ok()) co_return R::failure(opened.error + " (dialling " + who + ")");
+  co_return R::of(std::move(conn));
+}
+
+asio::awaitable<void> EndpointCore::close() {
+  auto self = shared_from_this();
+  if (closing_) {
+    // Someone else is closing; wait for them to finish.
+    co_await wait_until(changed_, Clock::now() + 2 * kDrain, [&] { return shut_; });
+    co_return;
+  }
+  closing_ = true;
+  bool told = false;
+  for (auto& [serial, conn] : std::map(conns_)) {
+    if (!conn->ended()) told = true;
+    conn->close(0, "");
+  }
+  changed_.notify();
+  if (told) {
+    // Keep answering for a moment so closes that crossed a packet are repeated.
+    asio::steady_timer wait(strand_, kDrain);
+    co_await wait.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+  }
+  for (auto& [serial, conn] : std::map(conns_)) retire(conn);
+  shut_ = true;
+  asio::error_code ec;
+  socket_.close(ec);
+  changed_.notify();
+}
+
+void EndpointCore::route(const std::string& cid, const std::shared_ptr<QuicConn>& conn) { by_cid_[cid] = conn; }
+
+void EndpointCore::unroute(const std::string& cid) { by_cid_.erase(cid); }
+
+void EndpointCore::retire_later(std::shared_ptr<QuicConn> conn) {
+  if (shut_) {
+    retire(conn);
+    return;
+  }
+  auto timer = std::make_shared<asio::steady_timer>(strand_, kLinger);
+  timer->async_wait([self = shared_from_this(), conn = std::move(conn), timer](const asio::error_code&) {
+    self->retire(conn);
+  });
+}
+
+void EndpointCore::retire(const std::shared_ptr<QuicConn>& conn) {
+  if (conns_.erase(conn->serial()) == 0) return;
+  conn->abandon("the endpoint is closed");
+  for (const auto& cid : conn->cids()) by_cid_.erase(cid);
+  paths_.detach(conn->peer());
+  std::erase(arrived_, conn);
+}
+
+}  // namespace skarvel::net

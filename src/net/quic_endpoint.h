@@ -1,0 +1,87 @@
+#pragma once
+// A bound QUIC endpoint: one UDP socket, the path layer over it, the
+// connections routed by connection id, and the queue of arriving ones. All of
+// its state lives on one strand; the public handles hop onto it.
+#include <asio.hpp>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "net/notifier.h"
+#include "net/path_layer.h"
+#include "net/quic_conn.h"
+#include "net/tls_identity.h"
+#include "room/transport.h"
+
+namespace skarvel::net {
+
+struct EndpointSettings {
+  room::EndpointOptions options;
+  Udp::endpoint bind_address;
+  QuicTimes times;
+  std::shared_ptr<const AddressBook> addresses;
+};
+
+class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
+ public:
+  using Strand = asio::strand<asio::any_io_executor>;
+  // Length of the connection ids this endpoint issues; short headers carry no length.
+  static constexpr std::size_t kCidLength = 16;
+  // Most connections at once, handshakes included: a room needs four.
+  static constexpr std::size_t kMaxConnections = 32;
+
+  static room::Result<std::shared_ptr<EndpointCore>> make(asio::any_io_executor executor,
+                                                          EndpointSettings settings);
+  EndpointCore(const EndpointCore&) = delete;
+  EndpointCore& operator=(const EndpointCore&) = delete;
+
+  const Strand& strand() const { return strand_; }
+  const room::EndpointId& id() const { return identity_->id(); }
+  Udp::endpoint local_address() const { return local_; }
+
+  // --- on the strand ---
+  void start();
+  asio::awaitable<std::shared_ptr<QuicConn>> accept();
+  asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> connect(room::EndpointId peer, std::string alpn,
+                                                                   Clock::time_point deadline);
+  asio::awaitable<void> close();
+  bool closing() const { return closing_; }
+
+  // For the connections.
+  PathLayer& paths() { return paths_; }
+  const TlsIdentity& identity() const { return *identity_; }
+  const std::array<std::uint8_t, 32>& reset_secret() const { return reset_secret_; }
+  void route(const std::string& cid, const std::shared_ptr<QuicConn>& conn);
+  void unroute(const std::string& cid);
+  // An ended connection stays a moment to repeat its close, then goes.
+  void retire_later(std::shared_ptr<QuicConn> conn);
+
+ private:
+  EndpointCore(asio::any_io_executor executor, EndpointSettings settings);
+  asio::awaitable<void> receive_loop();
+  void on_datagram(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size);
+  void accept_new(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size);
+  void retire(const std::shared_ptr<QuicConn>& conn);
+
+  Strand strand_;
+  EndpointSettings settings_;
+  std::shared_ptr<TlsIdentity> identity_;
+  Udp::socket socket_;
+  Udp::endpoint local_;
+  PathLayer paths_;
+  std::array<std::uint8_t, 32> reset_secret_{};
+  std::uint64_t next_serial_ = 1;
+  std::map<std::uint64_t, std::shared_ptr<QuicConn>> conns_;
+  std::unordered_map<std::string, std::shared_ptr<QuicConn>> by_cid_;
+  std::deque<std::shared_ptr<QuicConn>> arrived_;
+  Notifier changed_;
+  bool closing_ = false;
+  bool shut_ = false;
+};
+
+}  // namespace skarvel::net
