@@ -26,49 +26,77 @@ const enginesOf = p => {
   return (d && Array.isArray(d.engines)) ? d.engines : null;
 };
 
+// Per engine list, made once on first use: each engine's side (0 centre,
+// 1 left, 2 right), its place among its side's engines counted from the
+// inside (|x|, then y, then list order), how many that side has, and its
+// thrust share. Reading typed arrays keeps the hot calls free of allocation
+// whatever shape the definitions' engine records have.
+const TABLES = new WeakMap();
+function tableOf(E) {
+  let t = TABLES.get(E);
+  if (t) return t;
+  const n = E.length;
+  t = { n, side: new Int8Array(n), place: new Int8Array(n), count: new Int8Array(n), thrust: new Float64Array(n), total: 0, centred: true };
+  for (let i = 0; i < n; i++) {
+    const e = E[i];
+    t.side[i] = e.side === 'L' ? 1 : e.side === 'R' ? 2 : 0;
+    if (t.side[i]) t.centred = false;
+    t.thrust[i] = e.thrust === undefined ? 1 : e.thrust;
+    t.total += t.thrust[i];
+  }
+  for (let i = 0; i < n; i++) {
+    if (!t.side[i]) continue;
+    const ax = Math.abs(E[i].at[0]), ay = E[i].at[1];
+    for (let k = 0; k < n; k++) {
+      if (t.side[k] !== t.side[i]) continue;
+      t.count[i]++;
+      const ox = Math.abs(E[k].at[0]), oy = E[k].at[1];
+      if (ox < ax || (ox === ax && (oy < ay || (oy === ay && k < i)))) t.place[i]++;
+    }
+  }
+  TABLES.set(E, t);
+  return t;
+}
+
 // True when every engine sits on the centre line (no engine of side L or R).
 export function single(p) {
   const E = enginesOf(p);
-  if (!E) return true;
-  for (let i = 0; i < E.length; i++) if (E[i].side === 'L' || E[i].side === 'R') return false;
-  return true;
+  return !E || tableOf(E).centred;
 }
 
 const side01 = v => (typeof v === 'number' && v > 0 ? (v < 1 ? v : 1) : 0);
 
-// Health 0..1 of engine i of plane p. Centre engines follow both sides; side
-// engines fail one at a time from the outside in.
-export function health(p, i) {
-  if (p.flame) return 0;
-  const E = enginesOf(p);
-  const e = E && E[i];
-  if (!e) return 0;
-  const sys = p.sys || {};
-  const L = side01(sys.L), R = side01(sys.R);
-  if (e.side !== 'L' && e.side !== 'R') return single(p) ? Math.min(L, R) : (L + R) / 2;
-  // Place of this engine among its side's, innermost first (|x|, then y, then list order).
-  const ax = Math.abs(e.at[0]), ay = e.at[1];
-  let n = 0, j = 0;
-  for (let k = 0; k < E.length; k++) {
-    const o = E[k];
-    if (o.side !== e.side) continue;
-    n++;
-    const ox = Math.abs(o.at[0]), oy = o.at[1];
-    if (ox < ax || (ox === ax && (oy < ay || (oy === ay && k < i)))) j++;
-  }
-  const h = (e.side === 'L' ? L : R) * n - j;
+// Health of engine i given the health of each side.
+function share(t, i, L, R) {
+  const side = t.side[i];
+  if (side === 0) return t.centred ? (L < R ? L : R) : (L + R) / 2;
+  const h = (side === 1 ? L : R) * t.count[i] - t.place[i];
   return h < 0 ? 0 : h > 1 ? 1 : h;
+}
+
+const WHOLE = Object.freeze({ L: 1, R: 1 });
+
+// Health 0..1 of engine i of plane p. Centre engines follow both sides (the
+// worse one when every engine is centred); side engines fail one at a time
+// from the outside in; both run out (p.flame) stops them all.
+export function health(p, i) {
+  const E = enginesOf(p);
+  if (p.flame || !E) return 0;
+  const t = tableOf(E);
+  if (!(i >= 0 && i < t.n)) return 0;
+  const sys = p.sys || WHOLE;
+  return share(t, i | 0, side01(sys.L), side01(sys.R));
 }
 
 // Share of thrust left, 0..1: every engine counted by its thrust share.
 export function power(p) {
   const E = enginesOf(p);
-  if (!E) return 0;
-  let sum = 0, got = 0;
-  for (let i = 0; i < E.length; i++) {
-    const t = E[i].thrust === undefined ? 1 : E[i].thrust;
-    sum += t;
-    got += t * health(p, i);
-  }
-  return sum > 0 ? got / sum : 0;
+  if (p.flame || !E) return 0;
+  const t = tableOf(E);
+  if (!(t.total > 0)) return 0;
+  const sys = p.sys || WHOLE;
+  const L = side01(sys.L), R = side01(sys.R);
+  let got = 0;
+  for (let i = 0; i < t.n; i++) got += t.thrust[i] * share(t, i, L, R);
+  return got / t.total;
 }

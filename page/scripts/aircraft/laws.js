@@ -48,22 +48,26 @@ export const FLIGHT = Object.freeze({
   wheelBrake: 26,
 });
 
-// A definition's own parameter, or the default when it is missing or not a
-// usable number (parameters are taken as written, so never trust them to be).
-const num = (v, d) => (typeof v === 'number' && Number.isFinite(v) ? v : d);
 // Share of the way from a to b, held to 0..1; a range of no width is a step.
 const along = (x, a, b) => (b === a ? (x >= a ? 1 : 0) : clamp((x - a) / (b - a), 0, 1));
 
 // Swing wings: spread when slow or with the gear out, swept when fast.
 function sweep(p, dt, I) {
-  const s = p.craft && p.craft.sweep;
-  const from = num(s && s.from, 230), to = num(s && s.to, 335);
-  const burner = num(s && s.burner, 70), turn = num(s && s.turn, 0.7), roll = num(s && s.roll, 0.75);
+  // The definition's parameters (checked to be numbers when given) over the defaults.
+  let from = 230, to = 335, burner = 70, turn = 0.7, roll = 0.75;
+  const s = p.craft.sweep;
+  if (s) {
+    if (s.from !== undefined) from = s.from;
+    if (s.to !== undefined) to = s.to;
+    if (s.burner !== undefined) burner = s.burner;
+    if (s.turn !== undefined) turn = s.turn;
+    if (s.roll !== undefined) roll = s.roll;
+  }
   let want;
   if (p.gearT > 0.05) want = 0;
   else if (typeof p.sweepSet === 'number' && p.sweepSet > 0) want = p.sweepSet;
   else want = along(p.sp, from, to);
-  const now = num(p.sweep, 0);
+  const now = typeof p.sweep === 'number' ? p.sweep : 0;
   const k = (p.sweep = now + (want - now) * ease(1.6, dt));
   I.burner += burner * k;
   const t = lerp(1, turn, k);
@@ -83,9 +87,9 @@ function delta(p, dt, I) {
 
 // Controls get heavy when fast.
 function stiff(p, dt, I) {
-  const s = p.craft && p.craft.stiff;
-  const ok = Array.isArray(s);
-  const from = num(ok && s[0], 330), to = num(ok && s[1], 480), share = num(ok && s[2], 0.55);
+  let from = 330, to = 480, share = 0.55;
+  const s = p.craft.stiff; // checked to be three numbers when given
+  if (s) { from = s[0]; to = s[1]; share = s[2]; }
   const q = lerp(1, share, along(p.sp, from, to));
   I.e *= q;
   I.p *= q;
@@ -95,7 +99,8 @@ function stiff(p, dt, I) {
 // Feels its load: a full rack makes it slower to answer.
 function heavy(p, dt, I) {
   const a = p.arms;
-  const f = a && typeof a.frac === 'function' ? num(a.frac(), 0.7) : 0.7;
+  let f = a && typeof a.frac === 'function' ? a.frac() : 0.7;
+  if (!(f >= 0 && f <= 1)) f = f > 1 ? 1 : f < 0 ? 0 : 0.7;
   const k = 1 - 0.28 * f;
   I.rollResp *= k;
   I.pitchResp *= k;
@@ -108,7 +113,7 @@ function poststall(p, dt, I) {
   I.corner = Math.min(I.corner, 120);
   I.stall = Math.min(I.stall, 62);
   const want = I.brake ? clamp(Math.abs(I.e) / Math.max(0.1, I.pitch) / 0.6 - 0.6, 0, 1) : 0;
-  const now = num(p.slide, 0);
+  const now = typeof p.slide === 'number' ? p.slide : 0;
   const slide = (p.slide = now + (want - now) * ease(3, dt));
   I.drift = lerp(I.drift, 1.6, slide);
   I.e *= 1 + 0.45 * slide;
@@ -140,8 +145,8 @@ function ion(p, dt, I) {
 
 // No tail: a gentle, damped yaw against the roll, so rolling takes a moment.
 function flyingwing(p, dt, I) {
-  const wx = p.w ? num(p.w.x, 0) : 0;
-  const now = num(p.sway, 0);
+  const wx = p.w && typeof p.w.x === 'number' ? p.w.x : 0;
+  const now = typeof p.sway === 'number' ? p.sway : 0;
   const sway = (p.sway = now + (-0.05 * wx - now) * ease(1.6, dt));
   I.y += sway;
 }

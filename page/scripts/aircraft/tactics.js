@@ -6,7 +6,7 @@
 import { clamp, random } from '../core/math.js';
 
 function unit(v) {
-  const l = Math.hypot(v.x, v.y, v.z);
+  const l = Math.sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   if (l > 0) { v.x /= l; v.y /= l; v.z /= l; }
   return v;
 }
@@ -17,7 +17,6 @@ function levelNose(dir, f) {
   return unit(dir);
 }
 
-const dot = (a, b) => a.x * b.x + a.y * b.y + a.z * b.z;
 
 // Get behind and stay there: the computer pilot's own attack, unchanged.
 function turn() {}
@@ -26,7 +25,7 @@ function turn() {}
 function boom(p, A, c, dt) {
   const d = c.d, los = c.los, dir = c.dir;
   A.ext = Math.max(0, (A.ext || 0) - dt);
-  if (A.ext <= 0 && (d < 420 || (d < 1300 && dot(p.f, los) < 0.3))) A.ext = 5 + 3 * random();
+  if (A.ext <= 0 && (d < 420 || (d < 1300 && p.f.x * los.x + p.f.y * los.y + p.f.z * los.z < 0.3))) A.ext = 5 + 3 * random();
   if (A.ext > 0 && d < 3600) {
     levelNose(dir, p.f);
     dir.x -= 0.7 * los.x; dir.y -= 0.7 * los.y; dir.z -= 0.7 * los.z;
@@ -44,7 +43,8 @@ function boom(p, A, c, dt) {
 
 // Straight at you, slowing to keep the guns on.
 function brawl(p, A, c) {
-  if (c.d < 750 && p.sp > 170 && dot(p.f, c.los) > 0.5) {
+  const f = p.f, los = c.los;
+  if (c.d < 750 && p.sp > 170 && f.x * los.x + f.y * los.y + f.z * los.z > 0.5) {
     c.brake = true;
     c.burn = false;
   }
@@ -55,7 +55,7 @@ function brawl(p, A, c) {
 function stalk(p, A, c) {
   const t = c.t, dir = c.dir;
   const dx = p.pos.x - t.pos.x, dy = p.pos.y - t.pos.y, dz = p.pos.z - t.pos.z;
-  const l = Math.hypot(dx, dy, dz) || 1;
+  const l = Math.sqrt(dx * dx + dy * dy + dz * dz) || 1;
   const b = (dx * t.f.x + dy * t.f.y + dz * t.f.z) / l;
   if (b > -0.35 && c.d > 900) {
     // 1300 m behind the target along its nose line, 280 m below it

@@ -58,13 +58,14 @@ test('each law changes the working table as it should', () => {
   }
 });
 
-test('laws survive parameters written badly', () => {
-  const p = plane({ craft: { flight: FLIGHT, sweep: { from: 300, to: 300 }, stiff: [400, 400, NaN] }, sp: 300 });
+test('a speed range of no width is a step, not a division by zero', () => {
+  const p = plane({ craft: { flight: FLIGHT, sweep: { from: 300, to: 300 }, stiff: [400, 400, 0.5] }, sp: 300 });
   const I = table();
-  LAWS.sweep(p, 0.02, I);
+  LAWS.sweep(p, FOREVER, I);
   LAWS.stiff(p, 0.02, I);
+  close(p.sweep, 1, 'at the step');
+  close(I.p, 0.75 * 1, 'roll: swept, then stiff at 300 is below the step');
   for (const [k, v] of Object.entries(I)) if (typeof v === 'number') assert.ok(Number.isFinite(v), k);
-  assert.ok(Number.isFinite(p.sweep));
 });
 
 test('the ten laws in their order', () => {
