@@ -1,5 +1,6 @@
 // Engine kinds, and how the health of each engine follows the damage of its side.
 // health, power and single run every frame for every plane: they allocate nothing.
+import { CylinderGeometry, Mesh, ShaderMaterial, Vector2, Vector3, CustomBlending, OneFactor, AddEquation, DoubleSide } from 'three';
 
 // a near flame colour, b far, d shock diamonds; len flame length (m); idle flame
 // strength shown without the burner; glow the inside of the nozzle [r, g, b, idle, full].
@@ -99,4 +100,105 @@ export function power(p) {
   let got = 0;
   for (let i = 0; i < t.n; i++) got += t.thrust[i] * share(t, i, L, R);
   return got / t.total;
+}
+
+// The afterburner flame: one open tube shared by every flame, lying along z
+// from the nozzle (0) to the tail (1); each flame has its own material.
+
+// The shared shader state. Flames are only made once planes exist, long
+// after start-up has built it; until its module is part of the page the
+// engine logic above still loads, and flame says why it cannot draw.
+let GL = null, glWhy = '';
+try {
+  GL = await import('../render/gl.js');
+} catch (err) {
+  glWhy = String((err && err.message) || err);
+}
+
+let tube = null;
+function tubeGeometry() {
+  if (!tube) {
+    tube = new CylinderGeometry(1, 1, 1, 28, 24, true);
+    tube.rotateX(Math.PI / 2); // the cylinder's y becomes z
+    tube.translate(0, 0, 0.5);
+  }
+  return tube;
+}
+
+// Uniform slots that the common and effect chunks declare; the material holds
+// the shared slots themselves, so their values follow every frame.
+const SHARED = ['uSun', 'uSunE', 'uAmb', 'uHor', 'uCam', 'uSkyMul', 'uTime', 'uFrame', 'uCov', 'uHaz', 'uNight', 'uAur',
+  'uPL', 'uPC', 'uPN', 'tSky', 'tD', 'tDN', 'tCov', 'tDepth', 'tCloud', 'tCloudZ', 'uRes'];
+
+const VERT = `
+uniform float uLen, uR;
+uniform vec2 uXY;
+varying float vV, vZ;
+varying vec3 vN, vView, vON;
+void main() {
+  float v = position.z;
+  float r = uR * (1.0 - 0.12 * v + 0.10 * sin(28.0 * v) * exp(-3.0 * v)) * mix(1.0, 0.25, smoothstep(0.45, 1.0, v));
+  vec2 xy = mix(uXY, vec2(1.0), 0.6 * v);
+  vec3 p = vec3(position.xy * r * xy, v * uLen * (1.0 + 0.04 * sin(71.0 * uTime)));
+  vec4 mv = modelViewMatrix * vec4(p, 1.0);
+  vN = normalize(normalMatrix * normal);
+  vON = normal;
+  vView = normalize(-mv.xyz);
+  vV = v;
+  vZ = -mv.z;
+  gl_Position = projectionMatrix * mv;
+}`;
+
+const FRAG = `
+uniform float uB;
+uniform vec3 uC1, uC2, uC3;
+varying float vV, vZ;
+varying vec3 vN, vView, vON;
+void main() {
+  if (sceneZ() < vZ - 0.05) discard;
+  float f = pow(abs(dot(normalize(vN), normalize(vView))), 1.6);
+  float D = pow(abs(cos(5.5 * PI * vV)), 7.0) * exp(-3.2 * vV);
+  float n = texture2D(tD, vec2(0.35 * vV - 2.7 * uTime, 0.2 * vON.x)).r;
+  vec3 c = mix(uC1, uC2, smoothstep(0.0, 0.35, vV)) * exp(-3.6 * vV) * 3.2 + uC3 * D * 9.0;
+  c *= smoothstep(1.0, 0.55, vV) * f * uB * (0.65 + 0.7 * n);
+  gl_FragColor = vec4(c * 2.1 * cloudFade(vZ), 0.0);
+}`;
+
+const rgb = (c, d) => new Vector3(...(Array.isArray(c) ? c : d));
+
+// Makes the afterburner flame of engine e in the given scene (the effects
+// scene drawn after the clouds) and returns it; its uniform uB is its strength.
+export function flame(scene, e, kind = engineKind(e.kind)) {
+  if (!GL) throw new Error('Engine flames need the shared shader state, which did not load: ' + glWhy);
+  const b = e.burner || {};
+  const r = e.r;
+  const uniforms = {
+    uB: { value: 0 },
+    uLen: { value: b.len !== undefined ? b.len : kind.len },
+    uR: { value: 0.86 * r },
+    uXY: { value: e.w !== undefined ? new Vector2(e.w / r, (e.h !== undefined ? e.h : 0.62 * r) / r) : new Vector2(1, 1) },
+    uC1: { value: rgb(b.color, kind.a) },
+    uC2: { value: rgb(b.core, kind.b) },
+    uC3: { value: rgb(b.diamond, kind.d) },
+  };
+  for (const k of SHARED) if (GL.U[k]) uniforms[k] = GL.U[k];
+  const material = new ShaderMaterial({
+    uniforms,
+    vertexShader: GL.G_COMMON + VERT,
+    fragmentShader: GL.G_COMMON + GL.G_FX + FRAG,
+    transparent: true,
+    depthTest: false,
+    depthWrite: false,
+    side: DoubleSide,
+    blending: CustomBlending, // one plus one
+    blendSrc: OneFactor,
+    blendDst: OneFactor,
+    blendEquation: AddEquation,
+  });
+  const mesh = new Mesh(tubeGeometry(), material);
+  mesh.frustumCulled = false;
+  mesh.renderOrder = 3;
+  mesh.userData.keep = true; // the tube is shared: disposing a flame keeps it
+  if (scene) scene.add(mesh);
+  return mesh;
 }

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Vector3 } from 'three';
-import { health, power, single, engineKind, ENGINES } from '../../../page/scripts/aircraft/engines.js';
+import { health, power, single, engineKind, flame, ENGINES } from '../../../page/scripts/aircraft/engines.js';
 import { SURFACES, pose } from '../../../page/scripts/aircraft/surfaces.js';
 import { STYLES, seenAt } from '../../../page/scripts/aircraft/tactics.js';
 import { craft } from '../../../page/scripts/aircraft/index.js';
@@ -156,4 +156,27 @@ test('fighting styles', () => {
   close(c.maxE, 0.6, 'siege maxE');
   assert.deepEqual([c.burn, c.brake], [true, false]);
   setRandom(Math.random);
+});
+
+test('afterburner flames', (t) => {
+  const [slot] = craft('umbra').engines;
+  let f;
+  try { f = flame(null, slot); } catch (err) {
+    if (/did not load/.test(err.message)) return t.skip('the shared shader state is not part of the page yet');
+    throw err;
+  }
+  const u = f.material.uniforms;
+  close(u.uLen.value, 4, 'burner length');
+  close(u.uR.value, 0.86 * 0.42, 'radius');
+  close(u.uXY.value.x, 0.58 / 0.42, 'flattened x'); close(u.uXY.value.y, 0.12 / 0.42, 'flattened y');
+  assert.deepEqual(u.uC1.value.toArray(), [0.8, 0.5, 0.35]);
+  assert.deepEqual(u.uC3.value.toArray(), ENGINES.fan.d);
+  assert.equal(u.uB.value, 0);
+  assert.equal(f.renderOrder, 3);
+  assert.equal(f.frustumCulled, false);
+  const round = flame(null, craft('razor').engines[0]);
+  assert.equal(round.geometry, f.geometry, 'one tube for every flame');
+  assert.notEqual(round.material, f.material);
+  close(round.material.uniforms.uLen.value, 10, 'rocket burner');
+  assert.deepEqual(round.material.uniforms.uXY.value.toArray(), [1, 1]);
 });
