@@ -14,7 +14,7 @@ DEBIAN_PACKAGES=(
   # generators
   libpng-dev libjpeg62-turbo-dev zlib1g-dev espeak-ng lame sox
   # running and testing under a virtual display and in a browser
-  xvfb xauth x11-utils xdotool imagemagick dbus-x11 at-spi2-core libgl1-mesa-dri mesa-utils
+  xvfb openbox xauth x11-utils xdotool imagemagick dbus-x11 at-spi2-core libgl1-mesa-dri mesa-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-gl chromium
   git
 )

@@ -62,3 +62,9 @@ if(SKARVEL_NODE AND SKARVEL_OPENSSL AND SKARVEL_MINISIGN AND EXISTS "${update_te
 else()
   message(WARNING "updater tests need node, openssl and minisign; not built")
 endif()
+
+# The commands in the built app (tests/app): registered once the rest of this
+# folder has defined the shell and its executable helper.
+if(EXISTS "${PROJECT_SOURCE_DIR}/tests/app/commands_test.cmake")
+  cmake_language(DEFER CALL include "${PROJECT_SOURCE_DIR}/tests/app/commands_test.cmake")
+endif()

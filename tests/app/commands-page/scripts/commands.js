@@ -1,0 +1,77 @@
+// Calls the app's own commands as the game does and reports what came back
+// through the fixture-only command "fixture_report".
+const bridge = window.__SKARVEL__;
+const FILM_BYTES = 5 * 1024 * 1024;
+
+// The same bytes the test makes on its side: xorshift32 from a fixed seed.
+function film() {
+  const bytes = new Uint8Array(FILM_BYTES);
+  let x = 0x9e3779b9;
+  for (let i = 0; i < bytes.length; i++) {
+    x ^= x << 13;
+    x ^= x >>> 17;
+    x ^= x << 5;
+    x >>>= 0;
+    bytes[i] = x & 0xff;
+  }
+  return bytes;
+}
+
+const size = () => [innerWidth, innerHeight];
+
+// Waits until the viewport differs from `from`, or the deadline passes.
+function sizeChange(from, timeoutMs = 10000) {
+  return new Promise((resolve) => {
+    const done = () => {
+      const now = size();
+      if (now[0] !== from[0] || now[1] !== from[1]) {
+        removeEventListener('resize', done);
+        clearTimeout(timer);
+        resolve(now);
+      }
+    };
+    const timer = setTimeout(() => {
+      removeEventListener('resize', done);
+      resolve(size());
+    }, timeoutMs);
+    addEventListener('resize', done);
+    done();
+  });
+}
+
+async function attempt(fn) {
+  try {
+    return { ok: await fn() };
+  } catch (e) {
+    return { error: typeof e === 'string' ? e : 'not text: ' + String(e) };
+  }
+}
+
+async function main() {
+  const results = {};
+  results.version = await attempt(() => bridge.invoke('version', {}));
+
+  const start = size();
+  const first = await attempt(() => bridge.invoke('full_screen', {}));
+  const full = await sizeChange(start);
+  const second = await attempt(() => bridge.invoke('full_screen', {}));
+  const back = await sizeChange(full);
+  results.fullScreen = { start, full, back, answers: [first, second] };
+
+  const bytes = film();
+  const hash = Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)), (b) =>
+    b.toString(16).padStart(2, '0')).join('');
+  const name = { headers: { name: encodeURIComponent('Skarvel Test Film') + '.webm' } };
+  results.film = {
+    sha256: hash,
+    length: bytes.length,
+    first: await attempt(() => bridge.invoke('save_file', bytes, name)),
+    second: await attempt(() => bridge.invoke('save_file', new Uint8Array(0), name)),
+    notFilm: await attempt(() => bridge.invoke('save_file', bytes, { headers: { name: 'film.mov' } })),
+    json: await attempt(() => bridge.invoke('save_file', { name: 'film.webm' })),
+  };
+  results.caseMatters = await attempt(() => bridge.invoke('Version', {}));
+  await bridge.invoke('fixture_report', { results });
+}
+
+addEventListener('load', () => setTimeout(main, 0));
