@@ -81,8 +81,21 @@ function frameRefused(url) {
   });
 }
 
+// Top-level navigation elsewhere must be refused: the page stays and goes on.
+function topNavigationRefused(url) {
+  return new Promise((resolve) => {
+    const here = location.href;
+    addEventListener('pagehide', () => resolve('left'), { once: true });
+    location.assign(url);
+    setTimeout(() => resolve(location.href === here ? 'stayed' : 'moved'), 1000);
+  });
+}
+
 async function main() {
+  const foreign = (await bridge.invoke('fixture_foreign', {})) || 'http://127.0.0.1:1/';
+  const storedBefore = localStorage.getItem('skarvel.fixture');
   const results = [
+    ['storedBefore', storedBefore],
     ['bridge', typeof bridge === 'object' && bridge.app === true],
     ['origin', location.origin],
     ['secure', window.isSecureContext],
@@ -127,7 +140,9 @@ async function main() {
     await check('raw', () =>
       bridge.invoke('fixture_raw', new Uint8Array([0, 1, 2, 255, 254]), { headers: { name: 'A%20film.webm' } })),
     await check('channel', channelRun),
-    await check('foreignFrame', () => frameRefused(window.__fixtureForeign || 'http://127.0.0.1:9/')),
+    await check('foreignFrame', () => frameRefused(foreign)),
+    await check('popup', () => window.open(foreign) === null),
+    await check('topNavigation', () => topNavigationRefused(foreign)),
   ];
   await bridge.invoke('fixture_report', { results: Object.fromEntries(results) });
 }

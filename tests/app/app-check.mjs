@@ -1,0 +1,287 @@
+// The built app under a virtual display of its own.
+//
+//   node app-check.mjs window   <skarvel-fixture>
+//   node app-check.mjs failures <skarvel-fixture> <skarvel-nopage> <skarvel>
+//
+// "window": the window's title, size, centring, smallest size and first colour,
+// and what the fixture page reports from the app origin (assets, storage, the
+// bridge, refused navigation), twice, so that storage is seen to persist.
+// "failures": the fatal start-up paths and their exit status 101.
+// Waits poll a condition with a deadline; a failure saves a screenshot to tests/artifacts/.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, existsSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const artifacts = path.resolve(here, '../artifacts');
+const SCREEN = { w: 1920, h: 1080 };
+const WINDOW = { w: 1440, h: 860, minW: 900, minH: 560 };
+const BACKGROUND = '#0C1A27';
+const MARK = '#D03030'; // the fixture page's marker at the window's top left
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The promise, or undefined after ms; the timer does not outlive it.
+function within(promise, ms) {
+  let timer;
+  return Promise.race([promise, new Promise((r) => (timer = setTimeout(r, ms)))]).finally(() => clearTimeout(timer));
+}
+
+async function waitFor(what, fn, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${SCREEN.w}x${SCREEN.h}x24`, '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    });
+    let text = '';
+    x.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve({ proc: x, display: ':' + text.trim() });
+    });
+    x.on('exit', (code) => reject(new Error('Xvfb ended with ' + code)));
+  });
+}
+
+// What a desktop session gives the app; the sandbox switch only when running as root.
+function appEnv(display, home, extra = {}) {
+  const env = {
+    PATH: process.env.PATH,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_DATA_HOME: path.join(home, '.local/share'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    XDG_RUNTIME_DIR: path.join(home, 'run'),
+    GDK_BACKEND: 'x11',
+    NO_AT_BRIDGE: '1',
+    LIBGL_ALWAYS_SOFTWARE: '1',
+    ...extra,
+  };
+  if (display) env.DISPLAY = display;
+  if (process.getuid && process.getuid() === 0) env.WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS = '1';
+  mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
+  return env;
+}
+
+function launch(exe, env) {
+  const p = spawn('dbus-run-session', ['--', exe], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+  const out = { stdout: '', stderr: '', code: undefined };
+  p.stdout.on('data', (d) => (out.stdout += d));
+  p.stderr.on('data', (d) => (out.stderr += d));
+  out.exited = new Promise((r) => p.on('exit', (code, signal) => r((out.code = code ?? signal))));
+  out.stop = async () => {
+    if (out.code !== undefined) return;
+    try {
+      process.kill(-p.pid, 'SIGTERM');
+    } catch {}
+    await within(out.exited, 5000);
+    try {
+      process.kill(-p.pid, 'SIGKILL');
+    } catch {}
+  };
+  return out;
+}
+
+const x11 = (display, cmd, args) =>
+  execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+
+function findWindow(display) {
+  try {
+    return x11(display, 'xdotool', ['search', '--onlyvisible', '--name', '^Skarvel$']).trim().split('\n')[0] || null;
+  } catch {
+    return null; // xdotool answers 1 when nothing matches
+  }
+}
+
+function geometry(display, id) {
+  const info = x11(display, 'xwininfo', ['-id', id]);
+  const num = (label) => Number(info.match(new RegExp(label + ':\\s+(-?\\d+)'))[1]);
+  return {
+    x: num('Absolute upper-left X'),
+    y: num('Absolute upper-left Y'),
+    w: num('Width'),
+    h: num('Height'),
+    viewable: /Map State: IsViewable/.test(info),
+  };
+}
+
+// The app's window once it is mapped, with its geometry; a window that goes
+// away between the search and the query is looked for again.
+function mappedWindow(display) {
+  const id = findWindow(display);
+  if (!id) return null;
+  try {
+    const g = geometry(display, id);
+    return g.viewable ? { id, g } : null;
+  } catch {
+    return null;
+  }
+}
+
+function pixel(display, x, y) {
+  const txt = x11(display, 'import', ['-window', 'root', '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']);
+  return (txt.match(/#[0-9A-F]{6}/i) || ['?'])[0].toUpperCase();
+}
+
+function screenshot(display, name) {
+  try {
+    mkdirSync(artifacts, { recursive: true });
+    const file = path.join(artifacts, `app-${name}.png`);
+    x11(display, 'import', ['-window', 'root', file]);
+    console.error('screenshot saved to', file);
+  } catch (e) {
+    console.error('no screenshot:', e.message);
+  }
+}
+
+// A foreign origin the page tries to reach; it must never be asked for anything.
+function foreignServer() {
+  return new Promise((resolve) => {
+    const hits = [];
+    const server = createServer((req, res) => {
+      hits.push(req.url);
+      res.end('<h1>foreign</h1>');
+    });
+    server.listen(0, '127.0.0.1', () => resolve({ server, hits, url: `http://127.0.0.1:${server.address().port}/` }));
+  });
+}
+
+function report(run) {
+  const line = run.stdout.split('\n').find((l) => l.startsWith('fixture-report '));
+  return line ? JSON.parse(line.slice('fixture-report '.length)).results : null;
+}
+
+async function windowRun(exe, display, home, foreign, round) {
+  const run = launch(exe, appEnv(display, home, { SKARVEL_FIXTURE_FOREIGN: foreign.url }));
+  try {
+    const { id, g } = await waitFor('the window to map', () => mappedWindow(display));
+    if (round === 1) {
+      assert.equal(x11(display, 'xdotool', ['getwindowname', id]).trim(), 'Skarvel');
+      assert.deepEqual([g.w, g.h], [WINDOW.w, WINDOW.h], 'opening size');
+      assert.deepEqual([g.x, g.y], [(SCREEN.w - WINDOW.w) / 2, (SCREEN.h - WINDOW.h) / 2], 'centred');
+      const hints = x11(display, 'xprop', ['-id', id, 'WM_NORMAL_HINTS']);
+      assert.match(hints, new RegExp(`minimum size: ${WINDOW.minW} by ${WINDOW.minH}`), hints);
+      // Where the page draws nothing, the window shows its own background colour.
+      assert.equal(pixel(display, g.x + g.w / 2, g.y + g.h / 2), BACKGROUND, 'first colour');
+    }
+    await waitFor('the page to paint its marker', () => pixel(display, g.x + 10, g.y + 10) === MARK);
+    const results = await waitFor('the page to report', () => report(run));
+    return { results, run };
+  } catch (e) {
+    screenshot(display, `window-${round}`);
+    console.error(run.stderr);
+    throw e;
+  } finally {
+    await run.stop();
+    await waitFor('the window to go', () => findWindow(display) === null, 10000);
+  }
+}
+
+function checkReport(r, round) {
+  const expected = {
+    bridge: true,
+    origin: 'skarvel://app',
+    secure: true,
+    importMap: 42,
+    json: [200, 'application/json', 3],
+    text: [200, 'text/plain; charset=utf-8', 'plain text asset\n'],
+    module: 'text/javascript; charset=utf-8',
+    font: { status: 200, type: 'font/woff2', size: 21160, chunks: true },
+    image: [64, 48],
+    missing: [404, 0],
+    fontFace: 1,
+    localStorage: 'kept',
+    storedBefore: round === 1 ? null : 'kept',
+    indexedDB: 7,
+    unknown: 'not handled',
+    caseMatters: 'not handled',
+    echo: { a: [1, 'two', null], s: '\u2028</script>' },
+    raw: { raw: true, bytes: [0, 1, 2, 255, 254], name: 'A%20film.webm' },
+    channel: true,
+    foreignFrame: 'about:blank',
+    popup: true,
+    topNavigation: 'stayed',
+  };
+  for (const [k, v] of Object.entries(expected)) assert.deepEqual(r[k], v, `page check "${k}"`);
+  // The game needs WebGL 2 with float colour buffers.
+  assert.ok(Array.isArray(r.webgl2), `WebGL 2: ${JSON.stringify(r.webgl2)}`);
+  console.log(`round ${round}: page checks pass; WebGL: ${JSON.stringify(r.webgl2)}`);
+}
+
+async function windowChecks(exe) {
+  const x = await startXvfb();
+  const home = mkdtempSync(path.join(tmpdir(), 'skarvel-app-'));
+  const foreign = await foreignServer();
+  try {
+    for (const round of [1, 2]) {
+      const { results } = await windowRun(exe, x.display, home, foreign, round);
+      checkReport(results, round);
+    }
+    assert.deepEqual(foreign.hits, [], 'the foreign origin was reached');
+    console.log('window: title, size, centring, smallest size, first colour pass');
+  } finally {
+    foreign.server.close();
+    x.proc.kill();
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+async function expectFatal(exe, env, pattern, what) {
+  const run = launch(exe, env);
+  await within(run.exited, 20000);
+  await run.stop();
+  const lines = run.stderr.split('\n').filter((l) => l && !l.startsWith('dbus-daemon'));
+  assert.equal(run.code, 101, `${what}: exit status (stderr: ${run.stderr})`);
+  assert.equal(lines.length, 1, `${what}: one line on standard error, got ${JSON.stringify(lines)}`);
+  assert.match(lines[0], pattern, what);
+  console.log(`${what}: ${lines[0]}`);
+}
+
+async function failureChecks(fixture, nopage, app) {
+  const home = mkdtempSync(path.join(tmpdir(), 'skarvel-app-'));
+  const x = await startXvfb();
+  try {
+    const noDisplay = appEnv(null, home);
+    await expectFatal(fixture, noDisplay, /^Skarvel could not start: no display/, 'no display');
+    await expectFatal(fixture, appEnv(':987', home), /^Skarvel could not start: cannot open the display :987$/,
+      'unreachable display');
+    // The app itself: its page is complete once page/index.html exists.
+    const pageDir = path.resolve(here, '../../page');
+    if (existsSync(path.join(pageDir, 'index.html')))
+      await expectFatal(app, noDisplay, /^Skarvel could not start: /, 'the app with no display');
+    else
+      await expectFatal(app, noDisplay, /^the generated context failed during creation: .*\/index\.html/,
+        'the app before its page exists');
+    // A page without its entry file: the context is refused before any window.
+    await expectFatal(nopage, appEnv(x.display, home),
+      /^the generated context failed during creation: the window's page \/index\.html is not among the embedded assets$/,
+      'no entry page');
+    assert.equal(findWindow(x.display), null, 'a window was left');
+  } finally {
+    x.proc.kill();
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+const [mode, ...exes] = process.argv.slice(2);
+try {
+  if (mode === 'window') await windowChecks(exes[0]);
+  else if (mode === 'failures') await failureChecks(...exes);
+  else throw new Error('mode must be window or failures');
+  console.log('1 passed, 0 failed');
+} catch (e) {
+  console.error(e.stack || e);
+  console.log('0 passed, 1 failed');
+  process.exit(1);
+}

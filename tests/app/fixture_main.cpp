@@ -1,0 +1,58 @@
+// The shell on the fixture page, with a few commands only the app tests use:
+// the page reports what it found, and exercises echo, raw bodies and channels.
+#include "startup.h"
+
+#include <asio/post.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+using skarvel::Answer;
+using skarvel::Json;
+
+bool fixture_dispatch(skarvel::CommandContext& context, skarvel::Call&& call) {
+  if (call.command == "fixture_report") {
+    std::cout << "fixture-report " << call.args.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl;
+    call.respond(Answer::null());
+    return true;
+  }
+  if (call.command == "fixture_echo") {
+    call.respond(Answer::value_of(call.args));
+    return true;
+  }
+  if (call.command == "fixture_raw") {
+    Json bytes = Json::array();
+    for (auto b : call.body) bytes.push_back(b);
+    auto name = call.headers.find("name");
+    call.respond(Answer::value_of(
+        {{"raw", call.raw}, {"bytes", bytes}, {"name", name == call.headers.end() ? Json() : Json(name->second)}}));
+    return true;
+  }
+  if (call.command == "fixture_foreign") {
+    const char* url = std::getenv("SKARVEL_FIXTURE_FOREIGN");
+    call.respond(url ? Answer::value_of(url) : Answer::null());
+    return true;
+  }
+  if (call.command == "fixture_channel") {
+    auto on = call.args.contains("on") ? call.channel(call.args["on"]) : nullptr;
+    int count = call.args.value("count", 0);
+    if (!on) {
+      call.respond(Answer::failure("fixture_channel: on is not a channel"));
+      return true;
+    }
+    // Sent from a worker thread, with text that must arrive as data.
+    asio::post(context.runtime, [on, count, respond = std::move(call.respond)] {
+      for (int i = 0; i < count; ++i) on->send({{"n", i}, {"s", "</script>\"'" + std::to_string(i)}});
+      respond(Answer::null());
+    });
+    return true;
+  }
+  return skarvel::dispatch_command(context, std::move(call));
+}
+
+}  // namespace
+
+int main() { return skarvel::start(fixture_dispatch); }
