@@ -4,6 +4,7 @@ import { ALL, AIRCRAFT, faults, craft, forPlayer, complete, ensure, load, proble
 import { FLIGHT } from '../../../page/scripts/aircraft/laws.js';
 import { single } from '../../../page/scripts/aircraft/engines.js';
 import { ARMS } from '../../../page/scripts/arms/index.js';
+import { emit } from '../../../page/scripts/core/plug.js';
 
 const ORDER = ['lancer', 'wisp', 'halberd', 'ironback', 'umbra', 'mantis', 'nimbus', 'quasar', 'talon', 'razor', 'bulwark'];
 
@@ -118,4 +119,13 @@ test('loading leaves faulty and duplicate definitions out and says why', () => {
   } finally {
     console.error = errors;
   }
+});
+
+test('a munition leaving an aircraft opens its bays, whatever fired it', () => {
+  const opened = [];
+  const jet = { openBay(t) { opened.push(t); } };
+  emit('missile', { o: jet });
+  assert.deepEqual(opened, [1.3]);
+  // A ground site has no bays; a malformed munition is ignored.
+  for (const m of [{ o: { pos: {} } }, {}, null, undefined]) assert.doesNotThrow(() => emit('missile', m));
 });
