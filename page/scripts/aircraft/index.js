@@ -1,5 +1,6 @@
 // The aircraft registry. Every aircraft is one definition module; adding one
-// means writing its module and adding it to ALL, nothing else. At load each
+// means writing its module, importing it here and giving it its place in ALL;
+// nothing else refers to it. At load each
 // definition is checked, completed and, when sound, published in AIRCRAFT, in
 // the order of ALL (a definition's place there is its one-byte index on the wire).
 import { on } from '../core/plug.js';
@@ -10,22 +11,23 @@ import { check, problems, TAGS } from './check.js';
 // The manoeuvres register their plug-in before the bay subscription below.
 import './moves.js';
 
-import lancer from './lancer.js';
-import wisp from './wisp.js';
-import halberd from './halberd.js';
-import ironback from './ironback.js';
-import umbra from './umbra.js';
-import mantis from './mantis.js';
-import nimbus from './nimbus.js';
-import quasar from './quasar.js';
-import talon from './talon.js';
-import razor from './razor.js';
-import bulwark from './bulwark.js';
+import * as lancer from './lancer.js';
+import * as wisp from './wisp.js';
+import * as halberd from './halberd.js';
+import * as ironback from './ironback.js';
+import * as umbra from './umbra.js';
+import * as mantis from './mantis.js';
+import * as nimbus from './nimbus.js';
+import * as quasar from './quasar.js';
+import * as talon from './talon.js';
+import * as razor from './razor.js';
+import * as bulwark from './bulwark.js';
 
 export { check, problems, TAGS };
 
-// The definitions, in hangar order.
-export const ALL = [lancer, wisp, halberd, ironback, umbra, mantis, nimbus, quasar, talon, razor, bulwark];
+// The definitions, in hangar order. Each module's default export is its
+// definition; a module without one is reported, not a broken page.
+export const ALL = [lancer, wisp, halberd, ironback, umbra, mantis, nimbus, quasar, talon, razor, bulwark].map(m => m.default);
 
 const copy = v => (Array.isArray(v) ? v.map(copy) : v);
 
