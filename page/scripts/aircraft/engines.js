@@ -105,15 +105,12 @@ export function power(p) {
 // The afterburner flame: one open tube shared by every flame, lying along z
 // from the nozzle (0) to the tail (1); each flame has its own material.
 
-// The shared shader state. Flames are only made once planes exist, long
-// after start-up has built it; until its module is part of the page the
-// engine logic above still loads, and flame says why it cannot draw.
-let GL = null, glWhy = '';
-try {
-  GL = await import('../render/gl.js');
-} catch (err) {
-  glWhy = String((err && err.message) || err);
-}
+// The shared shader state, loaded beside the page rather than before this
+// module: validation needs the engine tables while the modules load, flames
+// are only made once planes exist, after start-up has built the renderer.
+// Waiting for it here would hold up the registration order of the plug-ins.
+let GL = null, glWhy = 'it is still loading';
+import('../render/gl.js').then((m) => { GL = m; }, (err) => { glWhy = String((err && err.message) || err); });
 
 let tube = null;
 function tubeGeometry() {

@@ -158,13 +158,15 @@ test('fighting styles', () => {
   setRandom(Math.random);
 });
 
-test('afterburner flames', (t) => {
-  const [slot] = craft('umbra').engines;
-  let f;
-  try { f = flame(null, slot); } catch (err) {
-    if (/did not load/.test(err.message)) return t.skip('the shared shader state is not part of the page yet');
-    throw err;
+test('afterburner flames', async (t) => {
+  try {
+    await import('../../../page/scripts/render/gl.js');
+  } catch {
+    return t.skip('the shared shader state is not part of the page yet');
   }
+  await new Promise((r) => setImmediate(r)); // the engines module takes it up in turn
+  const [slot] = craft('umbra').engines;
+  const f = flame(null, slot);
   const u = f.material.uniforms;
   close(u.uLen.value, 4, 'burner length');
   close(u.uR.value, 0.86 * 0.42, 'radius');
