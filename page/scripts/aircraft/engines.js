@@ -37,7 +37,7 @@ function tableOf(E) {
   let t = TABLES.get(E);
   if (t) return t;
   const n = E.length;
-  t = { n, side: new Int8Array(n), place: new Int8Array(n), count: new Int8Array(n), thrust: new Float64Array(n), total: 0, centred: true };
+  t = { n, side: new Int8Array(n), place: new Int16Array(n), count: new Int16Array(n), thrust: new Float64Array(n), total: 0, centred: true };
   for (let i = 0; i < n; i++) {
     const e = E[i];
     t.side[i] = e.side === 'L' ? 1 : e.side === 'R' ? 2 : 0;
