@@ -31,7 +31,8 @@ const enginesOf = p => {
 // 1 left, 2 right), its place among its side's engines counted from the
 // inside (|x|, then y, then list order), how many that side has, and its
 // thrust share. Reading typed arrays keeps the hot calls free of allocation
-// whatever shape the definitions' engine records have.
+// whatever shape the definitions' engine records have (a definition in play
+// never changes its engines).
 const TABLES = new WeakMap();
 function tableOf(E) {
   let t = TABLES.get(E);
