@@ -4,11 +4,14 @@
 #include "open.h"
 #include "operations.h"
 
+#include <atomic>
+#include <exception>
+
 namespace skarvel::room {
 namespace {
 
-asio::awaitable<void> open_task(skarvel::App& app, std::string code, bool host, skarvel::ChannelRef on,
-                                skarvel::Responder respond) {
+asio::awaitable<void> open_steps(skarvel::App& app, std::string code, bool host, skarvel::ChannelRef on,
+                                 skarvel::Responder respond) {
   auto slot = co_await skarvel::scoped_lock(app.room_slot_lock);
   app.live_room.take();
   if (auto old = std::exchange(app.room_slot, nullptr)) co_await close_room(old);
@@ -35,6 +38,21 @@ asio::awaitable<void> open_task(skarvel::App& app, std::string code, bool host, 
   app.live_room.set(room);
   app.room_slot = room;
   respond(skarvel::Answer::value_of(room->me));
+}
+
+// The page's promise must settle even if something throws (no random numbers,
+// no memory): the answer is then "offline".
+asio::awaitable<void> open_task(skarvel::App& app, std::string code, bool host, skarvel::ChannelRef on,
+                                skarvel::Responder respond) {
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  skarvel::Responder once = [answered, respond](skarvel::Answer a) {
+    if (!answered->exchange(true)) respond(std::move(a));
+  };
+  try {
+    co_await open_steps(app, std::move(code), host, std::move(on), once);
+  } catch (const std::exception&) {
+  }
+  once(skarvel::Answer::failure("offline"));
 }
 
 asio::awaitable<void> close_task(skarvel::App& app, skarvel::Responder respond) {

@@ -180,11 +180,13 @@ TEST(Links, GuestLeavingByCloseIsReportedLeft) {
   EXPECT_EQ(g1.events.count(), 0u);
 }
 
-TEST(Links, ReconnectReplacesTheOldLinkWithoutALeft) {
+TEST(Links, ReconnectReplacesTheOldLinkWithoutALeftEvenWhenFull) {
   Squad s;
   auto& h = s.host();
   auto& g = s.guest();
-  ASSERT_TRUE(s.links(h, 1));
+  s.guest();
+  s.guest();
+  ASSERT_TRUE(s.links(h, 3));
   auto endpoint = s.net->find(g.room->endpoint->id());
   auto old_link = endpoint->connections().at(0);
 
@@ -193,7 +195,7 @@ TEST(Links, ReconnectReplacesTheOldLinkWithoutALeft) {
   ASSERT_TRUE(again.ok());
   ASSERT_TRUE(eventually([&] { return old_link->close_error().has_value(); }));
   EXPECT_EQ(old_link->close_error()->reason, "again");
-  EXPECT_TRUE(s.links(h, 1));
+  EXPECT_TRUE(s.links(h, 3));
   std::this_thread::sleep_for(20ms);  // give a wrong left the chance to appear
   EXPECT_EQ(h.events.count(), 0u);
   (*again.value)->close(0, "done");
