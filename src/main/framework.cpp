@@ -1,5 +1,6 @@
 #include "framework.h"
 
+#include "app_icon.h"
 #include "webview/webview.h"
 
 #include <stdexcept>
@@ -96,6 +97,7 @@ void Builder::run(std::shared_ptr<const AppContext> context, asio::io_context& r
   CommandContext commands{*app_, context->config, runtime};
   webview::ShellSettings settings;
   settings.config = &context->config;
+  settings.icons = app_icon_pngs();
   settings.asset = [context](std::string_view key) { return context->assets.get(key); };
   settings.handler = [&commands, handler = handler_](Call&& call) {
     return handler && handler(commands, std::move(call));

@@ -172,6 +172,8 @@ async function windowRun(exe, display, home, foreign, round) {
       assert.deepEqual([g.x, g.y], [(SCREEN.w - WINDOW.w) / 2, (SCREEN.h - WINDOW.h) / 2], 'centred');
       const hints = x11(display, 'xprop', ['-id', id, 'WM_NORMAL_HINTS']);
       assert.match(hints, new RegExp(`minimum size: ${WINDOW.minW} by ${WINDOW.minH}`), hints);
+      const icon = x11(display, 'xprop', ['-id', id, '-notype', '_NET_WM_ICON']);
+      for (const size of [32, 128]) assert.match(icon, new RegExp(`Icon \\(${size} x ${size}\\)`), 'window icon');
       // Where the page draws nothing, the window shows its own background colour.
       assert.equal(pixel(display, g.x + g.w / 2, g.y + g.h / 2), BACKGROUND, 'first colour');
     }

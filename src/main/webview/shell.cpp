@@ -125,6 +125,21 @@ void paint_background(GtkWidget* window, WebKitWebView* view, Rgba c) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// The icon in every size given; one that does not decode is left out.
+void set_icons(GtkWindow* window, const std::vector<std::span<const std::uint8_t>>& pngs) {
+  GList* list = nullptr;
+  for (auto png : pngs) {
+    GRef<GdkPixbufLoader> loader = adopt(gdk_pixbuf_loader_new_with_type("png", nullptr));
+    if (!loader || !gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr) ||
+        !gdk_pixbuf_loader_close(loader.get(), nullptr))
+      continue;
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get()))
+      list = g_list_append(list, g_object_ref(pixbuf));
+  }
+  if (list) gtk_window_set_icon_list(window, list);
+  g_list_free_full(list, g_object_unref);
+}
+
 }  // namespace
 
 void post_to_event_loop(std::function<void()> fn) {
@@ -170,6 +185,7 @@ void run(const ShellSettings& settings) {
   gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_resizable(win, wc.resizable);
   gtk_window_set_deletable(win, wc.closable);
+  set_icons(win, settings.icons);
   if (wc.centre) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ inline constexpr std::string_view kInvokePath = "/__invoke/";
 
 struct ShellSettings {
   const Config* config = nullptr;  // the window table, identity and capability
+  std::vector<std::span<const std::uint8_t>> icons;  // PNG files of the window icon, small to large
   // The decoded bytes of the asset with exactly this key ("/index.html"), or
   // nothing. Called on worker threads, so it must be thread-safe.
   std::function<std::optional<std::vector<std::uint8_t>>(std::string_view key)> asset;
