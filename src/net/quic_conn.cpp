@@ -52,6 +52,11 @@ std::string hex(std::uint64_t v) {
   return buf;
 }
 
+std::string alert_text(std::uint8_t alert) {
+  const char* name = gnutls_alert_get_name(static_cast<gnutls_alert_description_t>(alert));
+  return "TLS alert " + std::to_string(alert) + (name ? std::string(": ") + name : std::string());
+}
+
 // Our wording of a close the peer sent.
 room::CloseError peer_close(const ngtcp2_connection_close_error& e) {
   room::CloseError why;
@@ -63,9 +68,7 @@ room::CloseError peer_close(const ngtcp2_connection_close_error& e) {
   } else if (e.type == NGTCP2_CONNECTION_CLOSE_ERROR_CODE_TYPE_TRANSPORT) {
     why.text = "closed by peer: transport error " + hex(e.error_code);
     if (e.error_code >= NGTCP2_CRYPTO_ERROR && e.error_code <= NGTCP2_CRYPTO_ERROR + 0xff) {
-      const auto alert = static_cast<gnutls_alert_description_t>(e.error_code - NGTCP2_CRYPTO_ERROR);
-      const char* name = gnutls_alert_get_name(alert);
-      why.text += std::string(" (TLS alert ") + (name ? name : std::to_string(alert).c_str()) + ")";
+      why.text += " (" + alert_text(static_cast<std::uint8_t>(e.error_code - NGTCP2_CRYPTO_ERROR)) + ")";
     }
   } else {
     why.text = "reset by peer";
@@ -262,19 +265,28 @@ bool QuicConn::check_peer(gnutls_session_t session) {
     return false;
   }
   if (expected_ && *key != *expected_) {
+    // Pinning: the server must hold the very key the guest dialled.
     handshake_fault_ = "the server's key " + hex_id(*key).substr(0, 12) + " is not the id dialled, " +
                        hex_id(*expected_).substr(0, 12);
     return false;
   }
+  peer_checked_ = true;
   std::lock_guard hold(snapshot_mutex_);
   remote_id_ = *key;
   return true;
 }
 
 int QuicConn::on_handshake_completed() {
+  // GnuTLS enforces both already; a connection never opens without them.
+  if (!peer_checked_) {
+    handshake_fault_ = "the peer's key was not checked";
+    fault_alert_ = GNUTLS_A_CERTIFICATE_REQUIRED;
+    return NGTCP2_ERR_CALLBACK_FAILURE;
+  }
   const std::string alpn = selected_alpn(tls_.get());
   if (std::find(alpns_.begin(), alpns_.end(), alpn) == alpns_.end()) {
     handshake_fault_ = "no common ALPN identifier";
+    fault_alert_ = GNUTLS_A_NO_APPLICATION_PROTOCOL;
     return NGTCP2_ERR_CALLBACK_FAILURE;
   }
   phase_ = Phase::open;
@@ -511,14 +523,10 @@ void QuicConn::fail_liberr(int rv) {
   ngtcp2_connection_close_error_default(&ccerr);
   std::string text;
   if (rv == NGTCP2_ERR_CRYPTO || (rv == NGTCP2_ERR_CALLBACK_FAILURE && !handshake_fault_.empty())) {
-    std::uint8_t alert = ngtcp2_conn_get_tls_alert(conn_.get());
-    if (alert == 0) alert = handshake_fault_ == "no common ALPN identifier" ? GNUTLS_A_NO_APPLICATION_PROTOCOL
-                                                                            : GNUTLS_A_BAD_CERTIFICATE;
+    std::uint8_t alert = fault_alert_ ? fault_alert_ : ngtcp2_conn_get_tls_alert(conn_.get());
+    if (alert == 0) alert = GNUTLS_A_HANDSHAKE_FAILURE;
     ngtcp2_connection_close_error_set_transport_error_tls_alert(&ccerr, alert, nullptr, 0);
-    const char* name = gnutls_alert_get_name(static_cast<gnutls_alert_description_t>(alert));
-    text = "handshake failed: " +
-           (handshake_fault_.empty() ? std::string("TLS alert ") + (name ? name : std::to_string(alert))
-                                     : handshake_fault_);
+    text = "handshake failed: " + (handshake_fault_.empty() ? alert_text(alert) : handshake_fault_);
   } else {
     ngtcp2_connection_close_error_set_transport_error_liberr(&ccerr, rv, nullptr, 0);
     text = std::string("protocol error: ") + ngtcp2_strerror(rv);
@@ -669,6 +677,8 @@ void QuicConn::release(RecvStreamState& s) {
   if (s.released) return;
   s.released = true;
   if (phase_ == Phase::ended) return;
+  // Left unread: ask the peer to stop rather than let it stall on the window.
+  if (!s.fin && !s.reset) ngtcp2_conn_shutdown_stream_read(conn_.get(), s.id, kStopCode);
   if (!s.data.empty()) {
     ngtcp2_conn_extend_max_offset(conn_.get(), s.data.size());
     s.data.clear();

@@ -138,6 +138,8 @@ class QuicConn : public std::enable_shared_from_this<QuicConn> {
   asio::steady_timer timer_;
   Phase phase_ = Phase::handshake;
   std::string handshake_fault_;  // our own reason for a refused handshake
+  std::uint8_t fault_alert_ = 0;  // the TLS alert that goes with it
+  bool peer_checked_ = false;     // the peer's certificate passed check_peer
   std::vector<std::string> cids_;  // registered with the endpoint
   std::vector<std::uint8_t> close_packet_;
   int close_resends_ = 0;

@@ -29,7 +29,9 @@ std::string tls_error(const char* what, int rv) {
 room::Result<TlsSession> make_tls_session(const TlsSessionSetup& setup) {
   using R = room::Result<TlsSession>;
   gnutls_session_t raw = nullptr;
-  const unsigned flags = (setup.server ? GNUTLS_SERVER : GNUTLS_CLIENT) | GNUTLS_NO_END_OF_EARLY_DATA;
+  // No session tickets: every handshake proves the peer's key afresh.
+  const unsigned flags =
+      (setup.server ? GNUTLS_SERVER : GNUTLS_CLIENT) | GNUTLS_NO_END_OF_EARLY_DATA | GNUTLS_NO_TICKETS;
   if (int rv = gnutls_init(&raw, flags); rv < 0) return R::failure(tls_error("TLS session", rv));
   TlsSession session(raw);
   int rv = gnutls_priority_set_direct(raw, kPriority, nullptr);

@@ -190,6 +190,32 @@ TEST_F(QuicTest, ManyStreamsInFlightAllArrive) {
   run(host->close());
 }
 
+TEST_F(QuicTest, StreamsDroppedUnreadGiveTheirCreditBack) {
+  auto host = bind(1, true);
+  auto guest = bind(2, false);
+  auto l = link(host, guest);
+  constexpr int kStreams = 300;  // more than the stream credit the receiver grants at once
+  auto sent = start([](std::shared_ptr<Connection> c) -> asio::awaitable<int> {
+    int ok = 0;
+    for (int i = 0; i < kStreams; ++i) ok += (co_await send(c, bytes(i % 2 ? 200000 : 100))).ok();
+    co_return ok;
+  }(l.guest_side));
+  auto dropped = start([](std::shared_ptr<Connection> c) -> asio::awaitable<int> {
+    int n = 0;
+    for (int i = 0; i < kStreams; ++i) n += (co_await c->accept_uni()).ok();  // each handle dropped at once
+    co_return n;
+  }(l.host_side));
+  EXPECT_EQ(wait(dropped), kStreams);
+  wait(sent);  // writes to stopped streams may fail; they must not stall
+  auto got = start(receive(l.host_side));
+  EXPECT_TRUE(run(send(l.guest_side, bytes(1000))).ok());
+  auto r = wait(got);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(*r.value, bytes(1000));
+  run(guest->close());
+  run(host->close());
+}
+
 TEST_F(QuicTest, CloseCodeAndReasonReachThePeer) {
   auto host = bind(1, true);
   for (bool host_closes : {true, false}) {
