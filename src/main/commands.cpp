@@ -171,27 +171,30 @@ asio::awaitable<void> answer_under_room_lock(App& app, Responder respond) {
   respond(std::move(answer));
 }
 
+// Reads the arguments the room commands take, in their order; until the rooms
+// are wired in, each then answers "nobody". The rooms' entry points take
+// exactly these values: room_open(app, runtime, code, host, on, respond),
+// room_close(app, runtime, respond), room_say(app, ch, s), room_how(app).
 bool dispatch_room_command(CommandContext& context, Call& call) {
   const std::string& name = call.command;
-  if (name != "room_open" && name != "room_close" && name != "room_say" && name != "room_how") return false;
   Args args(call);
   if (name == "room_open") {
     const auto code = args.text("code");
     const auto host = code ? args.flag("host") : std::nullopt;
     const ChannelRef on = host ? args.channel("on") : nullptr;
-    (void)on;
+    if (args.failed()) return answer_now(call, args.failure()), true;
+    asio::co_spawn(context.runtime, answer_under_room_lock(context.app, std::move(call.respond)), asio::detached);
+  } else if (name == "room_close") {
+    asio::co_spawn(context.runtime, answer_under_room_lock(context.app, std::move(call.respond)), asio::detached);
   } else if (name == "room_say") {
     const auto ch = args.byte("ch");
-    if (ch) args.text("s");
-  }
-  if (args.failed()) {
-    answer_now(call, args.failure());
-    return true;
-  }
-  if (name == "room_open" || name == "room_close") {
-    asio::co_spawn(context.runtime, answer_under_room_lock(context.app, std::move(call.respond)), asio::detached);
-  } else {
+    const auto s = ch ? args.text("s") : std::nullopt;
+    if (args.failed()) return answer_now(call, args.failure()), true;
     answer_now(call, Answer::failure("nobody"));
+  } else if (name == "room_how") {
+    answer_now(call, Answer::failure("nobody"));
+  } else {
+    return false;
   }
   return true;
 }

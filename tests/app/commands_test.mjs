@@ -149,7 +149,10 @@ async function main(exe) {
   try {
     wm = await startWindowManager(x.display, home);
     run = launch(exe, appEnv(x.display, home));
-    const r = await waitFor('the page to report', () => report(run));
+    const r = await waitFor('the page to report', () => {
+      if (run.code !== undefined) throw new Error(`the app ended (${run.code}) before the page reported`);
+      return report(run);
+    });
 
     assert.deepEqual(r.version, { ok: '1.0.0' }, 'version');
     assert.deepEqual(r.caseMatters, { error: 'not handled' }, 'a name in other case is not a command');

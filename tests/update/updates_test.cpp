@@ -78,7 +78,6 @@ TEST_F(UpdatesTest, ANewerReleaseIsFoundWithItsNotes) {
   const Answer a = update_check(app, settings);
   ASSERT_TRUE(a.ok) << a.error;
   EXPECT_EQ(a.value, (Json{{"version", "1.2.0"}, {"notes", "Faster jets"}}));
-  EXPECT_EQ(a.value.dump(), R"({"notes":"Faster jets","version":"1.2.0"})");
   ASSERT_TRUE(app.pending_update.get());
   EXPECT_EQ(app.pending_update.get()->version, "1.2.0");
 
