@@ -94,6 +94,8 @@ void run_as_task(CommandContext& context, Call&& call, Fn fn) {
       answer = fn();
     } catch (const std::exception& e) {
       answer = Answer::failure(e.what());
+    } catch (...) {
+      answer = Answer::failure("internal error");
     }
     respond(std::move(answer));
   });

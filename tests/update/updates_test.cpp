@@ -227,5 +227,22 @@ TEST_F(UpdatesTest, AnInstallOfSomethingNotExecutableLeavesTheTargetAlone) {
   fs::remove_all(dir);
 }
 
+TEST_F(UpdatesTest, BytesChangedAfterTheFetchAreRefusedAtInstall) {
+  const fs::path dir = skarvel::testing::make_temp_dir("skarvel-install");
+  const fs::path target = dir / "app";
+  write_file(target, {1, 2, 3});
+  settings.executable = target;
+  publish("tampered.json", release("1.2.0", "pkg.bin", w->signature));
+  ASSERT_TRUE(update_check(app, settings).ok);
+  ASSERT_TRUE(update_fetch(app, settings, nullptr).ok);
+  auto bytes = *app.fetched_update.take();
+  bytes[0] ^= 0x80;
+  app.fetched_update.set(std::move(bytes));
+  EXPECT_EQ(update_install(app, settings).error, "the update's signature does not match it");
+  EXPECT_EQ(read_file(target), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace skarvel::update
