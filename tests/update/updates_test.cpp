@@ -73,6 +73,14 @@ class UpdatesTest : public ::testing::Test {
   UpdaterSettings settings;
 };
 
+TEST(Progress, CountOverTotalCappedAtOne) {
+  EXPECT_EQ(progress_of(500, std::nullopt), 0.0);
+  EXPECT_EQ(progress_of(0, 0), 1.0);
+  EXPECT_EQ(progress_of(5, 10), 0.5);
+  EXPECT_EQ(progress_of(10, 10), 1.0);
+  EXPECT_EQ(progress_of(12, 10), 1.0);  // a server that sends more than it announced
+}
+
 TEST_F(UpdatesTest, ANewerReleaseIsFoundWithItsNotes) {
   publish("newer.json", release("1.2.0", "pkg.bin", w->signature));
   const Answer a = update_check(app, settings);
