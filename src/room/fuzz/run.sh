@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v clang++ >/dev/null || { echo "clang++ not installed"; exit 77; }
 cmake -S "$here" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   "-DSKARVEL_SQUAD_KEY_PREFIX=$prefix" >/dev/null
-cmake --build "$out"
+cmake --build "$out" --parallel 4
 mkdir -p "$out/corpus"
 # Seeds: a state and a left frame, each behind its length.
 printf '\x01\x00\x1a\x01\x00\x00\x00\x00\x00\x00\x00\x07\x0cbbbbbbbbbbbbhi\x00\x17\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0cbbbbbbbbbbbb' \
