@@ -9,7 +9,7 @@ DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev libfuzzer-14-dev
   # desktop shell
   libgtk-3-dev libwebkit2gtk-4.1-dev libasio-dev nlohmann-json3-dev libbrotli-dev brotli
-  libcurl4-gnutls-dev libgnutls28-dev gnutls-bin libngtcp2-dev libngtcp2-crypto-gnutls-dev
+  libcurl4-gnutls-dev libgnutls28-dev nettle-dev gnutls-bin libngtcp2-dev libngtcp2-crypto-gnutls-dev
   libgtest-dev libgmock-dev minisign openssl libssl-dev ca-certificates
   # generators
   libpng-dev libjpeg62-turbo-dev zlib1g-dev espeak-ng lame sox
