@@ -66,3 +66,38 @@ TEST(OpenRoom, HandshakeInAnotherProtocolFailsAndTheHostCarriesOn) {
 
 }  // namespace
 }  // namespace skarvel::room::test
+
+namespace skarvel::room::test {
+namespace {
+
+// A host that takes the handshake and then closes at once, with a reason.
+asio::awaitable<void> refuse_next(std::shared_ptr<Endpoint> endpoint, std::uint64_t code, std::string reason) {
+  std::shared_ptr<Incoming> incoming = co_await endpoint->accept();
+  if (!incoming) co_return;
+  auto done = co_await incoming->complete();
+  if (done.ok()) (*done.value)->close(code, reason);
+}
+
+TEST(OpenRoom, GuestRefusedWhileSettlingAnswersFullOnlyForFull) {
+  struct Case {
+    std::uint64_t code;
+    const char* reason;
+    const char* answer;
+  } cases[] = {{1, "full", "full"}, {0, "bye", "nobody"}, {1, "fuller", "nobody"}};
+  for (const auto& c : cases) {
+    Squad s;
+    EndpointOptions o;
+    o.secret = host_seed("skyhawk");
+    o.alpns = {room_alpn};
+    o.accepts = true;
+    auto host = s.rt.run(s.net->bind(s.rt.executor(), o));
+    ASSERT_TRUE(host.ok());
+    asio::co_spawn(s.rt.io, refuse_next(*host.value, c.code, c.reason), asio::detached);
+    Member g;
+    EXPECT_EQ(s.open(g, false).error, c.answer) << c.reason;
+    s.rt.run((*host.value)->close());
+  }
+}
+
+}  // namespace
+}  // namespace skarvel::room::test
