@@ -367,7 +367,7 @@ int QuicConn::on_remove_cid(const ngtcp2_cid* cid) {
 void QuicConn::on_packet(const std::uint8_t* data, std::size_t size) {
   if (phase_ == Phase::ended) {
     // Answer a peer that missed our close, a few times only.
-    if (!close_packet_.empty() && close_resends_ < 4) {
+    if (!close_packet_.empty() && close_resends_ < 8) {
       ++close_resends_;
       core_->paths().send(peer_, close_packet_.data(), close_packet_.size());
     }
@@ -428,19 +428,23 @@ void QuicConn::flush() {
     ngtcp2_ssize written = -1;
     const ngtcp2_ssize n = ngtcp2_conn_writev_stream(conn_.get(), &ps.path, &pi, buf.data(), max_size, &written,
                                                      flags, id, count ? &vec : nullptr, count, ts);
+    // Look the stream up again: ngtcp2 may have closed it while writing.
     auto advance = [&] {
-      if (!s || written < 0) return;
-      s->offset += static_cast<std::size_t>(written);
-      while (s->chunk < s->chunks.size() && s->offset >= s->chunks[s->chunk].size()) {
-        ++s->chunk;
-        s->offset = 0;
+      auto it = sending_.find(id);
+      if (id < 0 || written < 0 || it == sending_.end()) return;
+      SendStreamState& st = it->second;
+      st.offset += static_cast<std::size_t>(written);
+      while (st.chunk < st.chunks.size() && st.offset >= st.chunks[st.chunk].size()) {
+        ++st.chunk;
+        st.offset = 0;
       }
-      if ((flags & NGTCP2_WRITE_STREAM_FLAG_FIN) && s->chunk >= s->chunks.size()) s->fin_sent = true;
+      if ((flags & NGTCP2_WRITE_STREAM_FLAG_FIN) && st.chunk >= st.chunks.size()) st.fin_sent = true;
     };
     if (n < 0) {
       if (n == NGTCP2_ERR_STREAM_DATA_BLOCKED || n == NGTCP2_ERR_STREAM_SHUT_WR ||
           n == NGTCP2_ERR_STREAM_NOT_FOUND) {
-        if (n != NGTCP2_ERR_STREAM_DATA_BLOCKED) s->stopped = true;
+        if (auto it = sending_.find(id); it != sending_.end() && n != NGTCP2_ERR_STREAM_DATA_BLOCKED)
+          it->second.stopped = true;
         blocked.push_back(id);
         continue;
       }
@@ -513,6 +517,8 @@ void QuicConn::close_with(const ngtcp2_connection_close_error& ccerr, room::Clos
                                                             buf.size(), &ccerr, timestamp());
   if (n > 0) {
     close_packet_.assign(buf.data(), buf.data() + n);
+    // Twice: a lost close would leave the peer waiting for its idle timeout.
+    core_->paths().send(peer_, close_packet_.data(), close_packet_.size());
     core_->paths().send(peer_, close_packet_.data(), close_packet_.size());
   }
   end(std::move(why));

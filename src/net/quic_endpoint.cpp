@@ -10,8 +10,9 @@
 namespace skarvel::net {
 
 namespace {
-// How long an ended connection lingers to repeat its close to a peer that missed it.
-constexpr auto kLinger = std::chrono::seconds(1);
+// How long an ended connection lingers to repeat its close to a peer that
+// missed it: a few of the peer's keep-alive rounds.
+constexpr auto kLinger = std::chrono::seconds(3);
 // How long closing the endpoint gives the closes to get out.
 constexpr auto kDrain = std::chrono::milliseconds(100);
 }  // namespace

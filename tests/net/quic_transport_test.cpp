@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <random>
 #include <thread>
 
 #include "net/quic_transport.h"
@@ -186,6 +187,78 @@ TEST_F(QuicTest, ManyStreamsInFlightAllArrive) {
   }(l.host_side));
   EXPECT_EQ(wait(sent), kStreams);
   EXPECT_EQ(wait(received), kStreams);
+  run(guest->close());
+  run(host->close());
+}
+
+// Forwards datagrams between one guest and a host, losing one in `every`.
+class LossyProxy {
+ public:
+  LossyProxy(asio::io_context& io, asio::ip::udp::endpoint host, unsigned every)
+      : socket_(asio::make_strand(io), {asio::ip::make_address("127.0.0.1"), 0}), host_(host), every_(every) {
+    asio::co_spawn(socket_.get_executor(), run(), asio::detached);
+  }
+  ~LossyProxy() {
+    asio::post(socket_.get_executor(), [this] { socket_.close(); });
+    done_.get_future().wait();
+  }
+  asio::ip::udp::endpoint address() const { return socket_.local_endpoint(); }
+
+ private:
+  asio::awaitable<void> run() {
+    std::vector<std::uint8_t> buf(65536);
+    asio::ip::udp::endpoint from, guest;
+    for (;;) {
+      auto [ec, n] = co_await socket_.async_receive_from(asio::buffer(buf), from,
+                                                         asio::experimental::as_tuple(asio::use_awaitable));
+      if (ec) break;
+      if (from != host_) guest = from;
+      if (rng_() % every_ == 0) continue;
+      asio::error_code ignored;
+      socket_.send_to(asio::buffer(buf.data(), n), from == host_ ? guest : host_, 0, ignored);
+    }
+    done_.set_value();
+  }
+  asio::ip::udp::socket socket_;
+  asio::ip::udp::endpoint host_;
+  unsigned every_;
+  std::minstd_rand rng_{7};
+  std::promise<void> done_;
+};
+
+TEST_F(QuicTest, LostDatagramsAreMadeGood) {
+  auto host = bind(1, true);
+  LossyProxy proxy(io_, *local_address(*host), 8);
+  transport_.addresses().set(host->id(), proxy.address());
+  auto guest = bind(2, false);
+  auto l = link(host, guest);
+  constexpr int kStreams = 40;
+  for (bool guest_sends : {true, false}) {
+    auto from = guest_sends ? l.guest_side : l.host_side;
+    auto to = guest_sends ? l.host_side : l.guest_side;
+    auto sent = start([](std::shared_ptr<Connection> c) -> asio::awaitable<int> {
+      int ok = 0;
+      for (int i = 0; i < kStreams; ++i) ok += (co_await send(c, bytes(20000 + i))).ok();
+      co_return ok;
+    }(from));
+    auto received = start([](std::shared_ptr<Connection> c) -> asio::awaitable<std::vector<std::size_t>> {
+      std::vector<std::size_t> sizes;
+      for (int i = 0; i < kStreams; ++i) {
+        auto r = co_await receive(c);
+        if (r.ok() && *r.value == bytes(r.value->size())) sizes.push_back(r.value->size());
+      }
+      co_return sizes;
+    }(to));
+    EXPECT_EQ(wait(sent), kStreams);
+    auto sizes = wait(received);
+    std::sort(sizes.begin(), sizes.end());
+    ASSERT_EQ(sizes.size(), std::size_t{kStreams});
+    for (int i = 0; i < kStreams; ++i) EXPECT_EQ(sizes[i], std::size_t(20000 + i));
+  }
+  l.host_side->close(1, "full");
+  auto end = run(l.guest_side->wait_closed(5s));
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->reason, "full");
   run(guest->close());
   run(host->close());
 }
