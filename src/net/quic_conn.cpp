@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 
+#include "net/close_text.h"
 #include "net/quic_endpoint.h"
 #include "net/text.h"
 
@@ -20,7 +21,6 @@ constexpr std::uint64_t kStreamWindow = 128 * 1024;
 constexpr std::uint64_t kConnectionWindow = 2 * 1024 * 1024;
 constexpr std::uint64_t kMaxStreams = 128;  // open at once; credit returns as streams are read
 constexpr std::uint64_t kStopCode = 1;      // STOP_SENDING code for a stream over the read limit
-constexpr std::size_t kMaxReason = 200;
 constexpr std::size_t kPacketBuffer = NGTCP2_MAX_PMTUD_UDP_PAYLOAD_SIZE;
 
 ngtcp2_tstamp timestamp() {
@@ -44,43 +44,6 @@ std::string cid_key(const ngtcp2_cid& cid) {
 std::string ms_text(std::chrono::milliseconds ms) {
   if (ms.count() % 1000 == 0) return std::to_string(ms.count() / 1000) + " s";
   return std::to_string(ms.count()) + " ms";
-}
-
-std::string hex(std::uint64_t v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
-  return buf;
-}
-
-std::string alert_text(std::uint8_t alert) {
-  const char* name = gnutls_alert_get_name(static_cast<gnutls_alert_description_t>(alert));
-  return "TLS alert " + std::to_string(alert) + (name ? std::string(": ") + name : std::string());
-}
-
-// Our wording of a close the peer sent.
-room::CloseError peer_close(const ngtcp2_connection_close_error& e) {
-  room::CloseError why;
-  why.by_peer = true;
-  why.code = e.error_code;
-  why.reason = clean_text({e.reason, e.reasonlen}, kMaxReason);
-  if (e.type == NGTCP2_CONNECTION_CLOSE_ERROR_CODE_TYPE_APPLICATION) {
-    why.text = "closed by peer: code " + std::to_string(e.error_code);
-  } else if (e.type == NGTCP2_CONNECTION_CLOSE_ERROR_CODE_TYPE_TRANSPORT) {
-    why.text = "closed by peer: transport error " + hex(e.error_code);
-    if (e.error_code >= NGTCP2_CRYPTO_ERROR && e.error_code <= NGTCP2_CRYPTO_ERROR + 0xff) {
-      why.text += " (" + alert_text(static_cast<std::uint8_t>(e.error_code - NGTCP2_CRYPTO_ERROR)) + ")";
-    }
-  } else {
-    why.text = "reset by peer";
-  }
-  if (!why.reason.empty()) why.text += ": " + why.reason;
-  return why;
-}
-
-room::CloseError local_end(std::string text) {
-  room::CloseError why;
-  why.text = std::move(text);
-  return why;
 }
 
 }  // namespace
@@ -554,11 +517,7 @@ void QuicConn::close(std::uint64_t code, std::string reason) {
   ngtcp2_connection_close_error_default(&ccerr);
   ngtcp2_connection_close_error_set_application_error(
       &ccerr, code, reinterpret_cast<const std::uint8_t*>(reason.data()), reason.size());
-  room::CloseError why;
-  why.code = code;
-  why.reason = reason;
-  why.text = "closed here: code " + std::to_string(code) + (reason.empty() ? "" : ": " + reason);
-  close_with(ccerr, std::move(why));
+  close_with(ccerr, own_close(code, reason));  // a copy: ccerr points into `reason`
 }
 
 void QuicConn::abandon(std::string text) { end(local_end(std::move(text))); }
