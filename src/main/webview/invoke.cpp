@@ -85,8 +85,8 @@ std::string answer_text(const Answer& answer) {
   return dump(j);
 }
 
-Bridge::Bridge(WebKitWebView* view, Window* window, CommandHandler handler, std::string token)
-    : view_(view), window_(window), handler_(std::move(handler)), token_(std::move(token)) {}
+Bridge::Bridge(WebKitWebView* view, Window* window, CommandHandler handler, std::string token, bool granted)
+    : view_(view), window_(window), handler_(std::move(handler)), token_(std::move(token)), granted_(granted) {}
 
 void Bridge::attach(WebKitUserContentManager* content) {
   std::string signal = "script-message-with-reply-received::" + std::string(kMessageHandler);
@@ -154,6 +154,7 @@ void Bridge::on_raw_call(std::string command, std::vector<std::uint8_t> body,
 }
 
 void Bridge::dispatch(Call&& call) {
+  if (!granted_) return call.respond(Answer::failure("refused: the capability grants this window nothing"));
   call.window = window_;
   call.channel = [weak = weak_from_this()](const Json& v) -> ChannelRef {
     std::string key(kChannelKey);

@@ -14,7 +14,8 @@ namespace skarvel::webview {
 
 class Bridge : public std::enable_shared_from_this<Bridge> {
  public:
-  Bridge(WebKitWebView* view, Window* window, CommandHandler handler, std::string token);
+  // granted: whether the capability names this window; if not, every call is refused.
+  Bridge(WebKitWebView* view, Window* window, CommandHandler handler, std::string token, bool granted);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -43,6 +44,7 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
   Window* window_;
   CommandHandler handler_;
   std::string token_;
+  bool granted_;
   std::vector<std::pair<std::int64_t, std::string>> pending_;
   bool flush_posted_ = false;
 };

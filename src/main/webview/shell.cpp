@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -203,7 +204,9 @@ void run(const ShellSettings& settings) {
                    nullptr);
 
   GtkShellWindow shell_window(win);
-  auto bridge = std::make_shared<Bridge>(view, &shell_window, settings.handler, random_token());
+  const auto& granted = config.capability.windows;
+  auto bridge = std::make_shared<Bridge>(view, &shell_window, settings.handler, random_token(),
+                                         std::find(granted.begin(), granted.end(), wc.label) != granted.end());
   bridge->attach(content.get());
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer b) { static_cast<Bridge*>(b)->detach(); }),
                    bridge.get());
