@@ -59,15 +59,17 @@ class QuicTest : public ::testing::Test {
     return f.get();
   }
 
-  std::shared_ptr<Endpoint> bind(std::uint8_t key, bool accepts, std::vector<std::string> alpns = {kAlpn}) {
+  std::shared_ptr<Endpoint> bind(std::uint8_t key, bool accepts, std::vector<std::string> alpns = {kAlpn},
+                                 QuicTransport* transport = nullptr) {
+    if (!transport) transport = &transport_;
     room::EndpointOptions o;
     o.secret = seed(key);
     o.alpns = std::move(alpns);
     o.accepts = accepts;
-    auto r = run(transport_.bind(io_.get_executor(), o));
+    auto r = run(transport->bind(io_.get_executor(), o));
     if (!r.ok()) throw std::runtime_error(r.error);
     auto e = *r.value;
-    if (accepts) transport_.addresses().set(e->id(), *local_address(*e));
+    if (accepts) transport->addresses().set(e->id(), *local_address(*e));
     return e;
   }
 
@@ -198,6 +200,10 @@ class LossyProxy {
       : socket_(asio::make_strand(io), {asio::ip::make_address("127.0.0.1"), 0}), host_(host), every_(every) {
     asio::co_spawn(socket_.get_executor(), run(), asio::detached);
   }
+  // From now on nothing gets through, as when a peer's machine dies.
+  void cut() {
+    asio::post(socket_.get_executor(), [this] { every_ = 1; });
+  }
   ~LossyProxy() {
     asio::post(socket_.get_executor(), [this] { socket_.close(); });
     done_.get_future().wait();
@@ -259,6 +265,29 @@ TEST_F(QuicTest, LostDatagramsAreMadeGood) {
   auto end = run(l.guest_side->wait_closed(5s));
   ASSERT_TRUE(end);
   EXPECT_EQ(end->reason, "full");
+  run(guest->close());
+  run(host->close());
+}
+
+TEST_F(QuicTest, APeerThatFallsSilentTimesOutWhileAQuietLinkStaysUp) {
+  QuicOptions quick = loopback();
+  quick.times.idle_timeout = 1000ms;
+  quick.times.keep_alive = 250ms;
+  QuicTransport transport(quick);
+  auto host = bind(1, true, {kAlpn}, &transport);
+  LossyProxy proxy(io_, *local_address(*host), 1u << 30);
+  transport.addresses().set(host->id(), proxy.address());
+  auto guest = bind(2, false, {kAlpn}, &transport);
+  auto l = link(host, guest);
+  // Keep-alives hold an idle link open past the idle timeout.
+  EXPECT_FALSE(run(l.guest_side->wait_closed(2500ms)));
+  proxy.cut();
+  for (auto side : {l.guest_side, l.host_side}) {
+    auto end = run(side->wait_closed(3s));
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->by_peer);
+    EXPECT_NE(end->text.find("timed out"), std::string::npos) << end->text;
+  }
   run(guest->close());
   run(host->close());
 }
