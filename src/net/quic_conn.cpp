@@ -133,15 +133,17 @@ room::Result<std::shared_ptr<QuicConn>> QuicConn::client(Setup setup) {
   std::shared_ptr<QuicConn> c(new QuicConn(std::move(setup)));
   const ngtcp2_cid dcid = random_cid(18);
   const ngtcp2_cid scid = random_cid(EndpointCore::kCidLength);
-  if (auto st = c->init(false, dcid, scid, NGTCP2_PROTO_VER_V1, nullptr); !st.ok()) return R::failure(st.error);
+  if (auto st = c->init(false, dcid, scid, NGTCP2_PROTO_VER_V1, nullptr, nullptr); !st.ok())
+    return R::failure(st.error);
   return R::of(std::move(c));
 }
 
-room::Result<std::shared_ptr<QuicConn>> QuicConn::server(Setup setup, const ngtcp2_pkt_hd& initial) {
+room::Result<std::shared_ptr<QuicConn>> QuicConn::server(Setup setup, const ngtcp2_pkt_hd& initial,
+                                                         const ngtcp2_cid* original) {
   using R = room::Result<std::shared_ptr<QuicConn>>;
   std::shared_ptr<QuicConn> c(new QuicConn(std::move(setup)));
   const ngtcp2_cid scid = random_cid(EndpointCore::kCidLength);
-  if (auto st = c->init(true, initial.scid, scid, initial.version, &initial); !st.ok())
+  if (auto st = c->init(true, initial.scid, scid, initial.version, &initial, original); !st.ok())
     return R::failure(st.error);
   return R::of(std::move(c));
 }
@@ -158,7 +160,7 @@ ngtcp2_path QuicConn::path_for_ngtcp2(sockaddr_in6& local, sockaddr_in6& remote)
 }
 
 room::Status QuicConn::init(bool server, const ngtcp2_cid& dcid, const ngtcp2_cid& scid, std::uint32_t version,
-                            const ngtcp2_pkt_hd* initial) {
+                            const ngtcp2_pkt_hd* initial, const ngtcp2_cid* original) {
   server_ = server;
   link_.ref.get_conn = ConnCallbacks::get_conn;
   link_.ref.user_data = this;
@@ -184,7 +186,13 @@ room::Status QuicConn::init(bool server, const ngtcp2_cid& dcid, const ngtcp2_ci
   // Peers stay on the path the path layer gives them.
   params.disable_active_migration = 1;
   if (server) {
-    params.original_dcid = initial->dcid;
+    if (original) {
+      params.original_dcid = *original;
+      params.retry_scid = initial->dcid;
+      params.retry_scid_present = 1;
+    } else {
+      params.original_dcid = initial->dcid;
+    }
     params.stateless_reset_token_present = 1;
     if (ngtcp2_crypto_generate_stateless_reset_token(params.stateless_reset_token, core_->reset_secret().data(),
                                                      core_->reset_secret().size(), &scid) != 0)

@@ -59,7 +59,10 @@ class QuicConn : public std::enable_shared_from_this<QuicConn> {
     QuicTimes times;
   };
   static room::Result<std::shared_ptr<QuicConn>> client(Setup setup);
-  static room::Result<std::shared_ptr<QuicConn>> server(Setup setup, const ngtcp2_pkt_hd& initial);
+  // `original` is the id the client first dialled when it comes back after a
+  // Retry (then initial.dcid is the id the Retry gave it); null otherwise.
+  static room::Result<std::shared_ptr<QuicConn>> server(Setup setup, const ngtcp2_pkt_hd& initial,
+                                                        const ngtcp2_cid* original);
   QuicConn(const QuicConn&) = delete;
   QuicConn& operator=(const QuicConn&) = delete;
   ~QuicConn();
@@ -98,7 +101,7 @@ class QuicConn : public std::enable_shared_from_this<QuicConn> {
   enum class Phase { handshake, open, ended };
   explicit QuicConn(Setup setup);
   room::Status init(bool server, const ngtcp2_cid& dcid, const ngtcp2_cid& scid, std::uint32_t version,
-                    const ngtcp2_pkt_hd* initial);
+                    const ngtcp2_pkt_hd* initial, const ngtcp2_cid* original);
   void arm_timer();
   void on_timer();
   void end(room::CloseError why);

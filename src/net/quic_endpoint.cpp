@@ -1,6 +1,7 @@
 #include "net/quic_endpoint.h"
 
 #include <gnutls/crypto.h>
+#include <ngtcp2/ngtcp2_crypto.h>
 
 #include <algorithm>
 #include <vector>
@@ -32,6 +33,7 @@ room::Result<std::shared_ptr<EndpointCore>> EndpointCore::make(asio::any_io_exec
   std::shared_ptr<EndpointCore> core(new EndpointCore(executor, std::move(settings)));
   core->identity_ = std::move(*identity.value);
   gnutls_rnd(GNUTLS_RND_RANDOM, core->reset_secret_.data(), core->reset_secret_.size());
+  gnutls_rnd(GNUTLS_RND_RANDOM, core->token_secret_.data(), core->token_secret_.size());
 
   const auto& at = core->settings_.bind_address;
   asio::error_code ec;
@@ -92,10 +94,29 @@ void EndpointCore::accept_new(const Udp::endpoint& from, const std::uint8_t* dat
   if (!settings_.options.accepts || closing_ || conns_.size() >= kMaxConnections) return;
   ngtcp2_pkt_hd hd{};
   if (ngtcp2_accept(&hd, data, size) != 0) return;
+  // Many handshakes at once look like Initials from forged addresses: then a
+  // client must first prove its address by returning a Retry token.
+  ngtcp2_cid original{};
+  bool retried = false;
+  if (hd.token.len > 0 && hd.token.base[0] == NGTCP2_CRYPTO_TOKEN_MAGIC_RETRY) {
+    const auto ts = static_cast<ngtcp2_tstamp>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+    const auto life = std::chrono::duration_cast<std::chrono::nanoseconds>(kRetryTokenLife).count();
+    if (ngtcp2_crypto_verify_retry_token(&original, hd.token.base, hd.token.len, token_secret_.data(),
+                                         token_secret_.size(), hd.version,
+                                         reinterpret_cast<const ngtcp2_sockaddr*>(from.data()),
+                                         static_cast<ngtcp2_socklen>(from.size()), &hd.dcid,
+                                         static_cast<ngtcp2_duration>(life), ts) != 0)
+      return;
+    retried = true;
+  } else if (handshakes() >= settings_.retry_above) {
+    send_retry(from, hd);
+    return;
+  }
   const VirtualAddress peer = paths_.attach(from);
   QuicConn::Setup setup{shared_from_this(), peer, next_serial_++, settings_.options.alpns, std::nullopt,
                         settings_.times};
-  auto made = QuicConn::server(std::move(setup), hd);
+  auto made = QuicConn::server(std::move(setup), hd, retried ? &original : nullptr);
   if (!made.ok()) {
     paths_.detach(peer);
     return;
@@ -105,6 +126,33 @@ void EndpointCore::accept_new(const Udp::endpoint& from, const std::uint8_t* dat
   arrived_.push_back(conn);
   changed_.notify();
   conn->on_packet(data, size);
+}
+
+void EndpointCore::send_retry(const Udp::endpoint& from, const ngtcp2_pkt_hd& hd) {
+  ngtcp2_cid scid{};
+  scid.datalen = kCidLength;
+  gnutls_rnd(GNUTLS_RND_NONCE, scid.data, scid.datalen);
+  const auto ts = static_cast<ngtcp2_tstamp>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+  std::array<std::uint8_t, NGTCP2_CRYPTO_MAX_RETRY_TOKENLEN> token;
+  const ngtcp2_ssize token_size = ngtcp2_crypto_generate_retry_token(
+      token.data(), token_secret_.data(), token_secret_.size(), hd.version,
+      reinterpret_cast<const ngtcp2_sockaddr*>(from.data()), static_cast<ngtcp2_socklen>(from.size()), &scid,
+      &hd.dcid, ts);
+  if (token_size < 0) return;
+  std::array<std::uint8_t, NGTCP2_MAX_UDP_PAYLOAD_SIZE> packet;
+  const ngtcp2_ssize n = ngtcp2_crypto_write_retry(packet.data(), packet.size(), hd.version, &hd.scid, &scid,
+                                                   &hd.dcid, token.data(), static_cast<std::size_t>(token_size));
+  if (n <= 0) return;
+  // No state is kept for the sender, and a Retry is smaller than the Initial it answers.
+  asio::error_code ec;
+  socket_.send_to(asio::buffer(packet.data(), static_cast<std::size_t>(n)), from, 0, ec);
+}
+
+std::size_t EndpointCore::handshakes() const {
+  std::size_t n = 0;
+  for (const auto& [serial, conn] : conns_) n += !conn->open() && !conn->ended();
+  return n;
 }
 
 asio::awaitable<std::shared_ptr<QuicConn>> EndpointCore::accept() {

@@ -25,6 +25,8 @@ struct EndpointSettings {
   Udp::endpoint bind_address;
   QuicTimes times;
   std::shared_ptr<const AddressBook> addresses;
+  // Handshakes at once beyond which an arriving client must answer a Retry.
+  std::size_t retry_above = 4;
 };
 
 class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
@@ -34,6 +36,8 @@ class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
   static constexpr std::size_t kCidLength = 16;
   // Most connections at once, handshakes included: a room needs four.
   static constexpr std::size_t kMaxConnections = 32;
+  // How long a Retry token stays good.
+  static constexpr auto kRetryTokenLife = std::chrono::seconds(10);
 
   static room::Result<std::shared_ptr<EndpointCore>> make(asio::any_io_executor executor,
                                                           EndpointSettings settings);
@@ -66,6 +70,8 @@ class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
   asio::awaitable<void> receive_loop();
   void on_datagram(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size);
   void accept_new(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size);
+  void send_retry(const Udp::endpoint& from, const ngtcp2_pkt_hd& hd);
+  std::size_t handshakes() const;
   void retire(const std::shared_ptr<QuicConn>& conn);
 
   Strand strand_;
@@ -75,6 +81,7 @@ class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
   Udp::endpoint local_;
   PathLayer paths_;
   std::array<std::uint8_t, 32> reset_secret_{};
+  std::array<std::uint8_t, 32> token_secret_{};
   std::uint64_t next_serial_ = 1;
   std::map<std::uint64_t, std::shared_ptr<QuicConn>> conns_;
   std::unordered_map<std::string, std::shared_ptr<QuicConn>> by_cid_;

@@ -205,6 +205,7 @@ asio::awaitable<room::Result<std::shared_ptr<room::Endpoint>>> QuicTransport::bi
   settings.bind_address = options.accepts ? options_.accept_address : options_.dial_address;
   settings.options = std::move(options);
   settings.times = options_.times;
+  settings.retry_above = options_.retry_above;
   settings.addresses = addresses_;
   auto core = EndpointCore::make(executor, std::move(settings));
   if (!core.ok()) co_return R::failure(core.error);

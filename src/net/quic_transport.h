@@ -19,6 +19,9 @@ struct QuicOptions {
   // A peer killed without a word is noticed after the idle timeout; keep-alive
   // pings keep a quiet but live link from reaching it.
   QuicTimes times;
+  // Handshakes in progress beyond which a new client must first prove its
+  // address with a Retry round trip (0: always).
+  std::size_t retry_above = 4;
 };
 
 class QuicTransport : public room::Transport {

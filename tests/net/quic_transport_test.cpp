@@ -139,6 +139,25 @@ TEST_F(QuicTest, HandshakeProvesBothKeysAndGivesAPath) {
   run(host->close());
 }
 
+TEST_F(QuicTest, AClientProvesItsAddressWhenTheHostAsks) {
+  QuicOptions always = loopback();
+  always.retry_above = 0;  // every client must answer a Retry first
+  QuicTransport transport(always);
+  auto host = bind(1, true, {kAlpn}, &transport);
+  for (std::uint8_t key : {2, 3}) {
+    auto guest = bind(key, false, {kAlpn}, &transport);
+    auto l = link(host, guest);
+    EXPECT_EQ(l.host_side->remote_id(), guest->id());
+    auto got = start(receive(l.host_side));
+    EXPECT_TRUE(run(send(l.guest_side, bytes(5000))).ok());
+    auto r = wait(got);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(*r.value, bytes(5000));
+    run(guest->close());
+  }
+  run(host->close());
+}
+
 TEST_F(QuicTest, StreamsCarryBytesBothWaysUpToTheReadLimit) {
   auto host = bind(1, true);
   auto guest = bind(2, false);
