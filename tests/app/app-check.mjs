@@ -211,6 +211,7 @@ function checkReport(r, round) {
     echo: { a: [1, 'two', null], s: '\u2028</script>' },
     raw: { raw: true, bytes: [0, 1, 2, 255, 254], name: 'A%20film.webm' },
     channel: true,
+    afterReload: '0,1,2',
     foreignFrame: 'about:blank',
     popup: true,
     topNavigation: 'stayed',

@@ -2,7 +2,10 @@
 // the page reports what it found, and exercises echo, raw bodies and channels.
 #include "startup.h"
 
-#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <algorithm>
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,9 +46,12 @@ bool fixture_dispatch(skarvel::CommandContext& context, skarvel::Call&& call) {
       call.respond(Answer::failure("fixture_channel: on is not a channel"));
       return true;
     }
-    // Sent from a worker thread, with text that must arrive as data.
-    asio::post(context.runtime, [on, count, respond = std::move(call.respond)] {
-      for (int i = 0; i < count; ++i) on->send({{"n", i}, {"s", "</script>\"'" + std::to_string(i)}});
+    int delay_ms = std::clamp(call.args.value("delayMs", 0), 0, 10000);
+    std::string tag = call.args.value("tag", "");
+    // Sent from a worker thread, after the delay asked for, with text that must arrive as data.
+    auto timer = std::make_shared<asio::steady_timer>(context.runtime, std::chrono::milliseconds(delay_ms));
+    timer->async_wait([timer, on, count, tag, respond = std::move(call.respond)](const std::error_code&) {
+      for (int i = 0; i < count; ++i) on->send({{"n", i}, {"s", "</script>\"'" + std::to_string(i)}, {"tag", tag}});
       respond(Answer::null());
     });
     return true;

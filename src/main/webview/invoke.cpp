@@ -53,17 +53,19 @@ void unref_object(JSCContext* c) { g_object_unref(c); }
 
 class PageChannel final : public Channel {
  public:
-  PageChannel(std::weak_ptr<Bridge> bridge, std::int64_t id) : bridge_(std::move(bridge)), id_(id) {}
+  PageChannel(std::weak_ptr<Bridge> bridge, std::int64_t id, std::uint64_t load)
+      : bridge_(std::move(bridge)), id_(id), load_(load) {}
   void send(const Json& message) override {
     // Posting keeps the order of sends from any mix of threads.
-    post_to_event_loop([bridge = bridge_, id = id_, text = dump(message)]() mutable {
-      if (auto b = bridge.lock()) b->deliver(id, std::move(text));
+    post_to_event_loop([bridge = bridge_, id = id_, load = load_, text = dump(message)]() mutable {
+      if (auto b = bridge.lock()) b->deliver(id, load, std::move(text));
     });
   }
 
  private:
   std::weak_ptr<Bridge> bridge_;
   std::int64_t id_;
+  std::uint64_t load_;
 };
 
 bool page_is_ours(WebKitWebView* view) {
@@ -156,12 +158,12 @@ void Bridge::on_raw_call(std::string command, std::vector<std::uint8_t> body,
 void Bridge::dispatch(Call&& call) {
   if (!granted_) return call.respond(Answer::failure("refused: the capability grants this window nothing"));
   call.window = window_;
-  call.channel = [weak = weak_from_this()](const Json& v) -> ChannelRef {
+  call.channel = [weak = weak_from_this(), load = load_](const Json& v) -> ChannelRef {
     std::string key(kChannelKey);
     if (!v.is_object() || v.size() != 1 || !v.contains(key) || !v[key].is_number_integer()) return nullptr;
     auto id = v[key].get<std::int64_t>();
     if (id <= 0) return nullptr;
-    return std::make_shared<PageChannel>(weak, id);
+    return std::make_shared<PageChannel>(weak, id, load);
   };
   Responder respond = call.respond;  // the handler may move the call away
   try {
@@ -171,8 +173,8 @@ void Bridge::dispatch(Call&& call) {
   }
 }
 
-void Bridge::deliver(std::int64_t channel, std::string json_text) {
-  if (!view_) return;
+void Bridge::deliver(std::int64_t channel, std::uint64_t load, std::string json_text) {
+  if (!view_ || load != load_) return;
   pending_.emplace_back(channel, std::move(json_text));
   if (flush_posted_) return;
   flush_posted_ = true;

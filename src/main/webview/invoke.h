@@ -30,8 +30,12 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
   void on_raw_call(std::string command, std::vector<std::uint8_t> body,
                    std::map<std::string, std::string> headers, Responder respond);
 
-  // Queues one channel message for the page; event-loop thread.
-  void deliver(std::int64_t channel, std::string json_text);
+  // Queues one channel message for the page; event-loop thread. A message
+  // for a channel of an earlier page load is dropped: ids start again on every load.
+  void deliver(std::int64_t channel, std::uint64_t load, std::string json_text);
+
+  // A new document has been committed in the view. Event-loop thread.
+  void page_loaded() { ++load_; }
 
   // Forgets the web view; later deliveries are dropped.
   void detach() { view_ = nullptr; }
@@ -45,6 +49,7 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
   CommandHandler handler_;
   std::string token_;
   bool granted_;
+  std::uint64_t load_ = 0;
   std::vector<std::pair<std::int64_t, std::string>> pending_;
   bool flush_posted_ = false;
 };

@@ -196,12 +196,6 @@ void run(const ShellSettings& settings) {
   paint_background(window, view, wc.background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(permission_request), nullptr);
-  g_signal_connect(view, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
-                     g_printerr("skarvel: the page's process ended (%s)\n",
-                                reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
-                   }),
-                   nullptr);
 
   GtkShellWindow shell_window(win);
   const auto& granted = config.capability.windows;
@@ -210,6 +204,21 @@ void run(const ShellSettings& settings) {
   bridge->attach(content.get());
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer b) { static_cast<Bridge*>(b)->detach(); }),
                    bridge.get());
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer b) {
+                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Bridge*>(b)->page_loaded();
+                   }),
+                   bridge.get());
+  // A crashed page is loaded again, a few times at most, rather than leaving a blank window.
+  int reloads_left = 3;
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitWebProcessTerminationReason reason, gpointer left) {
+                     int& n = *static_cast<int*>(left);
+                     g_printerr("skarvel: the page's process ended (%s)%s\n",
+                                reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory",
+                                n > 0 ? "; loading it again" : "");
+                     if (n-- > 0) webkit_web_view_reload(v);
+                   }),
+                   &reloads_left);
   AppScheme scheme(settings.asset, bridge);
   scheme.attach(context.get());
 

@@ -91,11 +91,35 @@ function topNavigationRefused(url) {
   });
 }
 
+// Channel ids start again on every page load: what a channel of the last
+// load is sent must not reach the new page's channel of the same id.
+function reloadKeepsChannelsApart() {
+  return new Promise((resolve) => {
+    const ch = new bridge.Channel();
+    const got = [];
+    ch.onmessage = (m) => {
+      if (m.tag !== 'new') return resolve('a message of the last page arrived');
+      got.push(m.n);
+      if (got.length === 3) resolve(got.join(','));
+    };
+    bridge.invoke('fixture_channel', { on: ch, count: 3, delayMs: 800, tag: 'new' }).catch((e) => resolve('error: ' + e));
+  });
+}
+
 async function main() {
+  if (!sessionStorage.getItem('skarvel.reloaded')) {
+    sessionStorage.setItem('skarvel.reloaded', '1');
+    const old = new bridge.Channel();
+    bridge.invoke('fixture_channel', { on: old, count: 5, delayMs: 400, tag: 'old' });
+    location.reload();
+    return;
+  }
+  const afterReload = await reloadKeepsChannelsApart();
   const foreign = (await bridge.invoke('fixture_foreign', {})) || 'http://127.0.0.1:1/';
   const storedBefore = localStorage.getItem('skarvel.fixture');
   const results = [
     ['storedBefore', storedBefore],
+    ['afterReload', afterReload],
     ['bridge', typeof bridge === 'object' && bridge.app === true],
     ['origin', location.origin],
     ['secure', window.isSecureContext],
