@@ -50,6 +50,12 @@ std::optional<VirtualAddress> PathLayer::find(const Udp::endpoint& from) const {
   return VirtualAddress{it->second};
 }
 
+std::optional<Udp::endpoint> PathLayer::address_of(VirtualAddress address) const {
+  auto it = routes_.find(address.index);
+  if (it == routes_.end()) return std::nullopt;
+  return it->second.direct;
+}
+
 void PathLayer::send(VirtualAddress to, const std::uint8_t* data, std::size_t size) {
   auto it = routes_.find(to.index);
   if (it == routes_.end() || !socket_.is_open()) return;

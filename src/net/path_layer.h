@@ -50,6 +50,8 @@ class PathLayer {
   // Sends one datagram on the peer's route. A full socket buffer drops it,
   // as the network would; QUIC resends what matters.
   void send(VirtualAddress to, const std::uint8_t* data, std::size_t size);
+  // The peer's UDP address as its datagrams come in.
+  std::optional<Udp::endpoint> address_of(VirtualAddress address) const;
   // Whether datagrams to the peer go straight to its address.
   bool direct(VirtualAddress) const { return true; }
 

@@ -92,6 +92,7 @@ void EndpointCore::on_datagram(const Udp::endpoint& from, const std::uint8_t* da
 
 void EndpointCore::accept_new(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size) {
   if (!settings_.options.accepts || closing_ || conns_.size() >= kMaxConnections) return;
+  if (connections_from(from.address()) >= kMaxPerAddress) return;
   ngtcp2_pkt_hd hd{};
   if (ngtcp2_accept(&hd, data, size) != 0) return;
   // Many handshakes at once look like Initials from forged addresses: then a
@@ -152,6 +153,15 @@ void EndpointCore::send_retry(const Udp::endpoint& from, const ngtcp2_pkt_hd& hd
 std::size_t EndpointCore::handshakes() const {
   std::size_t n = 0;
   for (const auto& [serial, conn] : conns_) n += !conn->open() && !conn->ended();
+  return n;
+}
+
+std::size_t EndpointCore::connections_from(const asio::ip::address& address) const {
+  std::size_t n = 0;
+  for (const auto& [serial, conn] : conns_) {
+    auto at = paths_.address_of(conn->peer());
+    n += at && at->address() == address;
+  }
   return n;
 }
 

@@ -36,6 +36,8 @@ class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
   static constexpr std::size_t kCidLength = 16;
   // Most connections at once, handshakes included: a room needs four.
   static constexpr std::size_t kMaxConnections = 32;
+  // Most connections from one IP address: a whole squad behind one router fits.
+  static constexpr std::size_t kMaxPerAddress = 8;
   // How long a Retry token stays good.
   static constexpr auto kRetryTokenLife = std::chrono::seconds(10);
 
@@ -72,6 +74,7 @@ class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
   void accept_new(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size);
   void send_retry(const Udp::endpoint& from, const ngtcp2_pkt_hd& hd);
   std::size_t handshakes() const;
+  std::size_t connections_from(const asio::ip::address& address) const;
   void retire(const std::shared_ptr<QuicConn>& conn);
 
   Strand strand_;

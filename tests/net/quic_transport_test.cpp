@@ -158,6 +158,21 @@ TEST_F(QuicTest, AClientProvesItsAddressWhenTheHostAsks) {
   run(host->close());
 }
 
+TEST_F(QuicTest, OneAddressHoldsAtMostEightConnections) {
+  auto host = bind(1, true);
+  std::vector<std::shared_ptr<Endpoint>> guests;
+  std::vector<Link> links;
+  for (std::uint8_t key = 10; key < 18; ++key) {
+    guests.push_back(bind(key, false));
+    links.push_back(link(host, guests.back()));
+  }
+  auto extra = bind(30, false);
+  EXPECT_FALSE(run(extra->connect(host->id(), kAlpn, 500ms)).ok());
+  run(extra->close());
+  for (auto& g : guests) run(g->close());
+  run(host->close());
+}
+
 TEST_F(QuicTest, StreamsCarryBytesBothWaysUpToTheReadLimit) {
   auto host = bind(1, true);
   auto guest = bind(2, false);
