@@ -1,0 +1,21 @@
+# Regenerates the terrain images into OUT and compares them byte for byte with
+# the committed ones in DATA (and the sample table SAMPLES).
+file(REMOVE_RECURSE "${OUT}")
+execute_process(COMMAND "${GENERATOR}" "${OUT}" --samples "${OUT}/samples.json" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the generator failed (${rc})")
+endif()
+set(stale "")
+foreach(pair "height.png;${DATA}/height.png" "light.jpg;${DATA}/light.jpg" "samples.json;${SAMPLES}")
+  list(GET pair 0 made)
+  list(GET pair 1 kept)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUT}/${made}" "${kept}" RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    list(APPEND stale "${kept}")
+  endif()
+endforeach()
+if(stale)
+  message(FATAL_ERROR "regenerating the terrain gives other bytes than ${stale}; "
+                      "remake them with: cmake --build <build dir> --target terrain_data")
+endif()
+message(STATUS "the committed terrain images match a fresh generation")
