@@ -8,6 +8,7 @@
 #include <gnutls/crypto.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -31,6 +33,7 @@ struct File {
   std::string plain;
   std::string stored;
   std::string hash;  // for scripts only
+  std::string cache_name;
 };
 
 std::string read_file(const fs::path& path) {
@@ -91,11 +94,40 @@ std::string base64(const unsigned char* p, std::size_t n) {
   return out;
 }
 
-std::string script_hash(const std::string& plain) {
-  unsigned char digest[32];
-  if (gnutls_hash_fast(GNUTLS_DIG_SHA256, plain.data(), plain.size(), digest) != 0)
+std::array<unsigned char, 32> sha256(const std::string& plain) {
+  std::array<unsigned char, 32> digest;
+  if (gnutls_hash_fast(GNUTLS_DIG_SHA256, plain.data(), plain.size(), digest.data()) != 0)
     throw std::runtime_error("sha-256 failed");
-  return "'sha256-" + base64(digest, sizeof digest) + "'";
+  return digest;
+}
+
+std::string script_hash(const std::array<unsigned char, 32>& digest) {
+  return "'sha256-" + base64(digest.data(), digest.size()) + "'";
+}
+
+std::string hex(const std::array<unsigned char, 32>& digest) {
+  std::string out;
+  char b[3];
+  for (unsigned char c : digest) {
+    std::snprintf(b, sizeof b, "%02x", c);
+    out += b;
+  }
+  return out;
+}
+
+// Streams made before, by content and quality: a page edit re-compresses only
+// the files that changed. The encoder is deterministic, so the output is the same.
+std::string cache_name(const std::array<unsigned char, 32>& digest, int quality) {
+  return hex(digest) + "-q" + std::to_string(quality) + ".br";
+}
+
+std::string compressed(const std::string& plain, const std::string& name, int quality, const fs::path& cache) {
+  fs::path entry = cache / name;
+  std::error_code ec;
+  if (fs::is_regular_file(entry, ec)) return read_file(entry);
+  std::string stored = brotli(plain, quality);
+  write_file(entry, stored);
+  return stored;
 }
 
 // A C++ string literal holding exactly these bytes.
@@ -118,13 +150,21 @@ std::vector<File> walk(const fs::path& dir) {
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;
     std::string key = "/" + fs::relative(e.path(), dir).generic_string();
-    files.push_back(File{key, e.path(), {}, {}, {}});
+    files.push_back(File{key, e.path(), {}, {}, {}, {}});
   }
   std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.key < b.key; });
   return files;
 }
 
-void compress_all(std::vector<File>& files) {
+// Drops cached streams no file of this run uses, so the cache follows the page.
+void prune(const fs::path& cache, const std::vector<File>& files) {
+  std::set<std::string> used;
+  for (const auto& f : files) used.insert(f.cache_name);
+  for (const auto& e : fs::directory_iterator(cache))
+    if (!used.count(e.path().filename().string())) fs::remove(e.path());
+}
+
+void compress_all(std::vector<File>& files, const fs::path& cache) {
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failure_lock;
@@ -133,8 +173,11 @@ void compress_all(std::vector<File>& files) {
       try {
         File& f = files[i];
         f.plain = read_file(f.path);
-        f.stored = brotli(f.plain, already_compressed(f.key) ? 5 : BROTLI_MAX_QUALITY);
-        if (is_script(f.key)) f.hash = script_hash(f.plain);
+        auto digest = sha256(f.plain);
+        int quality = already_compressed(f.key) ? 5 : BROTLI_MAX_QUALITY;
+        f.cache_name = cache_name(digest, quality);
+        f.stored = compressed(f.plain, f.cache_name, quality, cache);
+        if (is_script(f.key)) f.hash = script_hash(digest);
       } catch (...) {
         std::lock_guard hold(failure_lock);
         if (!failure) failure = std::current_exception();
@@ -215,7 +258,10 @@ int main(int argc, char** argv) {
     if (!fs::is_directory(dir)) throw std::runtime_error(dir.string() + " is not a folder");
     std::string prefix = argv[2];
     auto files = walk(dir);
-    compress_all(files);
+    fs::path cache = prefix + ".cache";
+    fs::create_directories(cache);
+    compress_all(files, cache);
+    prune(cache, files);
     std::string blob;
     for (const auto& f : files) blob += f.stored;
     write_file(prefix + ".bin", blob);
