@@ -214,6 +214,7 @@ function checkReport(r, round) {
     afterReload: '0,1,2',
     foreignFrame: 'about:blank',
     popup: true,
+    audio: 'running',
     topNavigation: 'stayed',
   };
   for (const [k, v] of Object.entries(expected)) assert.deepEqual(r[k], v, `page check "${k}"`);

@@ -189,8 +189,13 @@ void run(const ShellSettings& settings) {
   set_icons(win, settings.icons);
   if (wc.centre) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
 
+  // Sound may start without a gesture when the arguments say so; the default holds back sound.
+  bool autoplay = read_browser_args(wc.browser_args).media_without_gesture;
+  GRef<WebKitWebsitePolicies> policies = adopt(webkit_website_policies_new_with_policies(
+      "autoplay", autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND, nullptr));
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
-                                            "user-content-manager", content.get(), nullptr));
+                                            "user-content-manager", content.get(), "website-policies",
+                                            policies.get(), nullptr));
   if (!view) throw std::runtime_error("the web view could not be created");
   apply_settings(view, wc);
   paint_background(window, view, wc.background);

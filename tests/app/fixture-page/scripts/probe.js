@@ -158,6 +158,14 @@ async function main() {
       if (!gl) return 'none';
       return [gl.getParameter(gl.VERSION), !!gl.getExtension('EXT_color_buffer_float')];
     }),
+    await check('audio', async () => {
+      // Sound may start without a gesture: the context runs without one.
+      const ctx = new AudioContext();
+      if (ctx.state !== 'running') await Promise.race([ctx.resume(), new Promise((r) => setTimeout(r, 2000))]);
+      const state = ctx.state;
+      await ctx.close();
+      return state;
+    }),
     await check('unknown', () => rejection(bridge.invoke('no_such_command', {}))),
     await check('caseMatters', () => rejection(bridge.invoke('Fixture_echo', {}))),
     await check('echo', () => bridge.invoke('fixture_echo', { a: [1, 'two', null], s: '\u2028</script>' })),
