@@ -212,6 +212,8 @@ function checkReport(r, round) {
     raw: { raw: true, bytes: [0, 1, 2, 255, 254], name: 'A%20film.webm' },
     channel: true,
     afterReload: '0,1,2',
+    rawWithoutToken: [403, "refused: not the app's page"],
+    invokePathByGet: 404,
     foreignFrame: 'about:blank',
     popup: true,
     audio: 'running',

@@ -172,6 +172,11 @@ async function main() {
     await check('raw', () =>
       bridge.invoke('fixture_raw', new Uint8Array([0, 1, 2, 255, 254]), { headers: { name: 'A%20film.webm' } })),
     await check('channel', channelRun),
+    await check('rawWithoutToken', async () => {
+      const r = await fetch('/__invoke/fixture_echo', { method: 'POST', body: new Uint8Array([1]) });
+      return [r.status, JSON.parse(await r.text()).error];
+    }),
+    await check('invokePathByGet', async () => (await fetch('/__invoke/fixture_echo')).status),
     await check('foreignFrame', () => frameRefused(foreign)),
     await check('popup', () => window.open(foreign) === null),
     await check('topNavigation', () => topNavigationRefused(foreign)),
