@@ -280,9 +280,40 @@ async function failureChecks(fixture, nopage, app) {
   }
 }
 
+// The app on the real page: its window opens as configured and shows the page.
+async function realWindow(app) {
+  const x = await startXvfb();
+  const home = mkdtempSync(path.join(tmpdir(), 'skarvel-app-'));
+  const run = launch(app, appEnv(x.display, home));
+  try {
+    const { g } = await waitFor('the window to map', () => mappedWindow(x.display));
+    assert.deepEqual([g.w, g.h, g.x, g.y], [WINDOW.w, WINDOW.h, (SCREEN.w - WINDOW.w) / 2, (SCREEN.h - WINDOW.h) / 2]);
+    // The page paints something other than the bare background somewhere.
+    await waitFor('the page to paint', () => {
+      const shot = x11(x.display, 'import', ['-window', 'root', '-crop', `${g.w}x${g.h}+${g.x}+${g.y}`, '-resize', '64x64!', '-depth', '8', 'txt:-']);
+      return shot.split('\n').some((l) => /#[0-9A-F]{6}/i.test(l) && !l.toUpperCase().includes(BACKGROUND));
+    }, 60000);
+    assert.equal(run.code, undefined, 'the app ended: ' + run.stderr);
+    console.log('the app opens its window on the real page');
+  } catch (e) {
+    screenshot(x.display, 'real');
+    console.error(run.stderr);
+    throw e;
+  } finally {
+    await run.stop();
+    x.proc.kill();
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
 const [mode, ...exes] = process.argv.slice(2);
 try {
-  if (mode === 'window') await windowChecks(exes[0]);
+  if (mode === 'real' && !existsSync(path.resolve(here, '../../page/index.html'))) {
+    console.log('page/index.html does not exist yet: nothing to open');
+    process.exit(77);
+  }
+  if (mode === 'real') await realWindow(exes[0]);
+  else if (mode === 'window') await windowChecks(exes[0]);
   else if (mode === 'failures') await failureChecks(...exes);
   else throw new Error('mode must be window or failures');
   console.log('1 passed, 0 failed');
