@@ -57,7 +57,7 @@ TEST(EmbeddedPage, HoldsEveryFileOfTheFolderByteForByte) {
     auto got = table.get(key);
     ASSERT_TRUE(got) << key << " is missing";
     EXPECT_TRUE(got->size() == bytes.size() && std::memcmp(got->data(), bytes.data(), bytes.size()) == 0)
-        << key << " differs";
+        << key << " differs from the packed file (was it changed after the build?)";
   }
 }
 
