@@ -55,21 +55,24 @@ bool check_images(const std::string& dir) {
   if (lo < 815 || lo > 830) r.fail("lowest height %.1f m is not near the 822 m valley floors", lo);
   if (hi >= 3500 || hi < 2800) r.fail("highest peak %.1f m is not between 2800 and 3500 m", hi);
   if (median < 1000 || median > 1300) r.fail("median %.1f m is outside 1000..1300 m", median);
-  if (frozen < 0.08 || frozen > 0.25) r.fail("%.1f%% below 834 m, not about a seventh", frozen * 100);
+  if (frozen < 0.10 || frozen > 0.20) r.fail("%.1f%% below 834 m, not about a seventh", frozen * 100);
 
-  // Tiling: the step across the seam is no larger than steps inside the image.
+  // Tiling: the steps across the seam look like the steps between any other
+  // neighbouring columns (rows): no larger, and no larger on average.
   for (int axis = 0; axis < 2; ++axis) {
+    const auto at = [&](int a, int k) { return axis ? h.at(k, a) : h.at(a, k); };
     double seam_max = 0, seam_sum = 0, in_max = 0, in_sum = 0;
-    for (int k = 0; k < kSide; ++k) {
-      const auto at = [&](int a, int) { return axis ? h.at(k, a) : h.at(a, k); };
-      const double seam = std::fabs(at(kSide - 1, k) - at(0, k));
-      const double inner = std::fabs(at(kSide / 2, k) - at(kSide / 2 - 1, k));
-      seam_max = std::fmax(seam_max, seam), seam_sum += seam;
-      in_max = std::fmax(in_max, inner), in_sum += inner;
-    }
-    if (seam_max > 1.5 * in_max + 1 || seam_sum > 2 * in_sum + kSide)
+    for (int k = 0; k < kSide; ++k) seam_sum += std::fabs(at(kSide - 1, k) - at(0, k));
+    for (int a = 0; a < kSide - 1; ++a)
+      for (int k = 0; k < kSide; ++k) {
+        const double step = std::fabs(at(a + 1, k) - at(a, k));
+        in_max = std::fmax(in_max, step), in_sum += step;
+      }
+    for (int k = 0; k < kSide; ++k) seam_max = std::fmax(seam_max, std::fabs(at(kSide - 1, k) - at(0, k)));
+    const double seam_mean = seam_sum / kSide, in_mean = in_sum / (double(kSide) * (kSide - 1));
+    if (seam_max > in_max || seam_mean > 1.5 * in_mean + 0.5)
       r.fail("seam along %s: steps up to %.1f m (mean %.2f) against %.1f m (mean %.2f) inside", axis ? "z" : "x",
-             seam_max, seam_sum / kSide, in_max, in_sum / kSide);
+             seam_max, seam_mean, in_max, in_mean);
   }
 
   // The bases: level strip at 829 m, open approach under the glide path and a climb-out.

@@ -114,8 +114,12 @@ Grid generate_heights(uint32_t seed) {
     for (int i = 0; i < kSide; ++i) {
       const double u = double(i) / kSide, v = double(j) / kSide;
       const double r = reach * std::pow(std::clamp(raw.at(i, j) / top, 0.0, 1.0), gamma);
-      const double floor = 5.5 + 5.5 * noise.fractal(u, v, 40, 4);  // silt and ice plains undulate
-      out.at(i, j) = float(kFloor + g(r) + floor * (1 - smoothstep(0, 40, r)));
+      // Valley floors: ice and silt plains that undulate a little, and moraine
+      // hummocks rising out of them where forest can take hold.
+      const double low = 1 - smoothstep(0, 40, r), near = 1 - smoothstep(0, 220, r);
+      const double plain = 5.5 + 5.5 * noise.fractal(u, v, 40, 4);
+      const double hummock = std::fmax(0.0, 70 * noise.fractal(u + 0.29, v + 0.61, 24, 4) - 14);
+      out.at(i, j) = float(kFloor + g(r) + plain * low + hummock * near);
     }
   });
 

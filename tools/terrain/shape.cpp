@@ -15,7 +15,11 @@ constexpr double kTau = 6.283185307179586;
 double base_valley(const Site& s, double x, double z) {
   const Local l = local(s, x, z);
   const double a = std::fabs(l.a) - 12000;
-  const double across = std::fabs(l.r - 85);
+  // Widest at the strip, narrowing toward the valley's ends.
+  // Straight through the strip and its approaches, bending away beyond them.
+  const double far = smoothstep(3500, 12000, std::fabs(l.a));
+  const double bend = far * (900 * std::sin(l.a / 2600 + s.heading) + 350 * std::sin(l.a / 1100));
+  const double across = std::fabs(l.r - 85 - bend) + 260 * far;
   return a > 0 ? std::hypot(a, across) : across;
 }
 
@@ -43,9 +47,9 @@ double trunk_valley(const Trunk& t, double x, double z) {
 double valley_mask(const Noise& noise, double x, double z) {
   const double u = x / kSize, v = z / kSize;
   double m = 1;
-  for (const Site& s : kSites) m = std::fmin(m, smoothstep(380, 2800, base_valley(s, x, z)));
+  for (const Site& s : kSites) m = std::fmin(m, smoothstep(330, 2700, base_valley(s, x, z)));
   const double wobble = 380 * noise.fractal(u, v, 12, 3);
-  for (const Trunk& t : kTrunks) m = std::fmin(m, smoothstep(150, 2400, trunk_valley(t, x, z) + wobble));
+  for (const Trunk& t : kTrunks) m = std::fmin(m, smoothstep(60, 2100, trunk_valley(t, x, z) + wobble));
   // Basins in the ranges: lakes that gather the valleys between the trunks.
   const double basin = noise.fractal(u + 0.53, v + 0.19, 7, 2);
   m = std::fmin(m, smoothstep(-0.62, -0.38, -basin));
