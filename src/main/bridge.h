@@ -14,7 +14,8 @@
 
 namespace skarvel {
 
-using Json = nlohmann::json;
+// Ordered, so that objects reach the page with their keys in the order they were made.
+using Json = nlohmann::ordered_json;
 
 struct Answer {
   bool ok = true;

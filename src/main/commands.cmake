@@ -21,7 +21,7 @@ add_library(skarvel_commands STATIC
 target_include_directories(skarvel_commands PUBLIC "${commands_dir}")
 target_compile_definitions(skarvel_commands PUBLIC ASIO_STANDALONE)
 target_link_libraries(skarvel_commands
-  PUBLIC nlohmann_json::nlohmann_json Threads::Threads
+  PUBLIC nlohmann_json::nlohmann_json Threads::Threads skarvel_room
   PRIVATE PkgConfig::SKARVEL_LIBCURL OpenSSL::Crypto)
 
 # Tests of the commands and of saving films.

@@ -6,6 +6,7 @@
 // run as tasks on the runtime and answer when they end.
 #include "commands.h"
 
+#include "room/commands.h"
 #include "save_file.h"
 #include "update/update_commands.h"
 
@@ -160,23 +161,18 @@ void update_install(CommandContext& context, Call&& call) {
 }
 
 // --- squad rooms ---
-// The rooms are built in src/room. Until they are wired in here, the four
-// room commands read their arguments as the rooms will and answer "nobody",
-// without any network activity; room_open and room_close hold the room lock
-// as the real ones will.
+// The rooms live in src/room; these read the arguments in their order and
+// hand over. room_open and room_close are tasks that take the room lock.
 
-asio::awaitable<void> answer_under_room_lock(App& app, Responder respond) {
-  Answer answer = Answer::failure("nobody");
-  {
-    auto hold = co_await scoped_lock(app.room_slot_lock);
+constexpr std::array<std::string_view, 4> kRoomCommands{"room_open", "room_close", "room_say", "room_how"};
+
+bool is_room_command(std::string_view name) {
+  for (std::string_view r : kRoomCommands) {
+    if (r == name) return true;
   }
-  respond(std::move(answer));
+  return false;
 }
 
-// Reads the arguments the room commands take, in their order; until the rooms
-// are wired in, each then answers "nobody". The rooms' entry points take
-// exactly these values: room_open(app, runtime, code, host, on, respond),
-// room_close(app, runtime, respond), room_say(app, ch, s), room_how(app).
 bool dispatch_room_command(CommandContext& context, Call& call) {
   const std::string& name = call.command;
   Args args(call);
@@ -185,16 +181,16 @@ bool dispatch_room_command(CommandContext& context, Call& call) {
     const auto host = code ? args.flag("host") : std::nullopt;
     const ChannelRef on = host ? args.channel("on") : nullptr;
     if (args.failed()) return answer_now(call, args.failure()), true;
-    asio::co_spawn(context.runtime, answer_under_room_lock(context.app, std::move(call.respond)), asio::detached);
+    room::room_open(context.app, context.runtime, *code, *host, on, std::move(call.respond));
   } else if (name == "room_close") {
-    asio::co_spawn(context.runtime, answer_under_room_lock(context.app, std::move(call.respond)), asio::detached);
+    room::room_close(context.app, context.runtime, std::move(call.respond));
   } else if (name == "room_say") {
     const auto ch = args.byte("ch");
     const auto s = ch ? args.text("s") : std::nullopt;
     if (args.failed()) return answer_now(call, args.failure()), true;
-    answer_now(call, Answer::failure("nobody"));
+    answer_now(call, room::room_say(context.app, *ch, *s));
   } else if (name == "room_how") {
-    answer_now(call, Answer::failure("nobody"));
+    answer_now(call, room::room_how(context.app));
   } else {
     return false;
   }
@@ -229,18 +225,23 @@ Responder once_only(Responder inner) {
 }  // namespace
 
 bool dispatch_command(CommandContext& context, Call&& call) {
+  const Command* command = nullptr;
   for (const Command& c : kCommands) {
-    if (c.name != call.command) continue;
-    call.respond = once_only(std::move(call.respond));
-    const Responder last_resort = call.respond;
-    try {
-      c.run(context, std::move(call));
-    } catch (const std::exception& e) {
-      last_resort(Answer::failure(e.what()));
-    }
-    return true;
+    if (c.name == call.command) command = &c;
   }
-  return dispatch_room_command(context, call);
+  if (!command && !is_room_command(call.command)) return false;
+  call.respond = once_only(std::move(call.respond));
+  const Responder last_resort = call.respond;
+  try {
+    if (command) {
+      command->run(context, std::move(call));
+    } else {
+      dispatch_room_command(context, call);
+    }
+  } catch (const std::exception& e) {
+    last_resort(Answer::failure(e.what()));
+  }
+  return true;
 }
 
 }  // namespace skarvel

@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "room/memory_transport.h"
+#include "room/setup.h"
 #include "update/updater.h"
 
 #include <gtest/gtest.h>
@@ -169,16 +171,31 @@ TEST_F(CommandsTest, SaveFileRefusesAJsonBody) {
   EXPECT_EQ(only_error(), "nothing to save");
 }
 
-TEST_F(CommandsTest, RoomCommandsAnswerNobodyUntilRoomsAreWiredIn) {
+// The table hands the four room commands to the rooms: at once without a
+// room, and as tasks under the room lock for opening and closing.
+TEST_F(CommandsTest, RoomCommandsReachTheRooms) {
+  app.room_setup = std::make_shared<room::RoomSetup>(room::RoomSetup{room::MemoryNetwork::create(), {}});
   ASSERT_TRUE(send("room_say", {{"ch", 0}, {"s", "{}"}}));
   ASSERT_TRUE(send("room_how"));
-  EXPECT_EQ(answers.size(), 2u);  // at once
-  ASSERT_TRUE(send("room_open", {{"code", "ABCDEF"}, {"host", true}, {"on", "ch-1"}}));
-  ASSERT_TRUE(send("room_close"));
-  EXPECT_EQ(answers.size(), 2u) << "room_open and room_close run as tasks";
+  ASSERT_EQ(answers.size(), 2u) << "room_say and room_how answer at once";
+  for (const auto& a : answers) EXPECT_TRUE(a.ok && a.value.is_null());
+
+  answers.clear();
+  ASSERT_TRUE(send("room_open", {{"code", "abc1"}, {"host", true}, {"on", "ch-1"}}));
   settle();
-  ASSERT_EQ(answers.size(), 4u);
-  for (const auto& a : answers) EXPECT_EQ(a.error, "nobody");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].error, "nobody") << "a code with a digit is refused";
+
+  answers.clear();
+  ASSERT_TRUE(send("room_open", {{"code", "falcon"}, {"host", true}, {"on", "ch-1"}}));
+  ASSERT_TRUE(send("room_close"));
+  EXPECT_TRUE(answers.empty()) << "room_open and room_close run as tasks";
+  settle();
+  ASSERT_EQ(answers.size(), 2u);
+  ASSERT_TRUE(answers[0].ok);
+  EXPECT_EQ(answers[0].value.get<std::string>().size(), 12u) << "the own short id";
+  EXPECT_TRUE(answers[1].ok && answers[1].value.is_null());
+  EXPECT_FALSE(app.live_room.get()) << "closed";
   EXPECT_TRUE(app.room_slot_lock.try_lock()) << "the room lock is released";
 }
 

@@ -1,5 +1,8 @@
 #include "startup.h"
 
+#include "net/quic_transport.h"
+#include "room/setup.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -81,7 +84,12 @@ int start(CommandFn handler) {
   } catch (const std::exception& e) {
     return fatal(e.what());
   }
-  builder.manage(std::make_shared<App>());
+  auto app = std::make_shared<App>();
+  // Squad rooms run over QUIC; hosts bind any free port until the relay lets
+  // guests find them by id.
+  app->room_setup = std::make_shared<room::RoomSetup>(
+      room::RoomSetup{std::make_shared<net::QuicTransport>(), room::RoomLimits{}});
+  builder.manage(std::move(app));
   builder.invoke_handler(std::move(handler));
 
   ContextJob job;

@@ -57,6 +57,7 @@ asio::awaitable<void> open_task(skarvel::App& app, std::string code, bool host, 
 
 asio::awaitable<void> close_task(skarvel::App& app, skarvel::Responder respond) {
   auto slot = co_await skarvel::scoped_lock(app.room_slot_lock);
+  app.live_room.take();  // again: an open that was waiting for the lock may have published one
   if (auto old = std::exchange(app.room_slot, nullptr)) co_await close_room(old);
   respond(skarvel::Answer::null());
 }

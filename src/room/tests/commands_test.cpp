@@ -72,6 +72,8 @@ TEST(EventJson, ExactKeysInOrder) {
   auto v = event_value(RoomEvent::state("p", 3, "x"));
   EXPECT_TRUE(v["ch"].is_number_integer());
   EXPECT_EQ(v.size(), 4u);
+  // What a page channel carries keeps the same key order.
+  EXPECT_EQ(v.dump(), R"({"k":"state","peer":"p","ch":3,"s":"x"})");
   EXPECT_EQ(event_value(RoomEvent::left("p")).size(), 2u);
 }
 
