@@ -12,7 +12,7 @@ describe('the world page', () => {
   let h;
   before(async () => {
     h = await open({ width: 192, height: 108 });
-    await h.goto('/test/world.html');
+    await h.goto('/test/world.html?volume');
     await h.until('window.T && T.ready', 180000);
   });
   after(() => h && h.close());
@@ -54,6 +54,18 @@ describe('the world page', () => {
       assert.deepEqual(got.tn[n], Array.from(tn.slice(k, k + 4)), `tN at (${i}, ${j})`);
       assert.deepEqual(got.ts[n], Array.from(ts.slice(k, k + 4)), `tS at (${i}, ${j})`);
     });
+  });
+
+  check('the noise bakes fill every channel they promise', async () => {
+    const s = await h.eval(() => T.noiseStats());
+    const varied = { tD: [0, 1, 2, 3], tDN: [0, 1, 2, 3], tCov: [0], tN3: [0, 1] };
+    for (const [name, channels] of Object.entries(varied))
+      for (const c of channels) {
+        const [mean, spread] = s[name][c];
+        assert.ok(mean > 0.05 && mean < 0.95 && spread > 0.02, `${name} channel ${c}: mean ${mean}, spread ${spread}`);
+      }
+    assert.deepEqual(s.tN3[3].map((v) => Math.round(v * 100) / 100), [1, 0], 'cloud volume alpha is 1');
+    for (const c of [1, 2, 3]) assert.deepEqual(s.tCov[c], s.tCov[0], 'cover in all four channels');
   });
 
   check('no gaps open between levels as the camera crosses their boundaries', async () => {

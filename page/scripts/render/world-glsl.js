@@ -231,7 +231,8 @@ void main() {
     if (e > .05 && cut < 1.02 * e * e - .06) discard;
     float g = .5 * texture(tD, vP.xz * .35 + vP.y * .21).r + .3 * texture(tD, vP.zx * 1.3).g +
       .2 * texture(tD, vP.xz * 4.1 + vP.y).r;
-    float sn = smoothstep(.46, .60, g + .2 * n.y + .04) * (gl_FrontFacing ? .10 : .55);
+    // Snow lies in clumps on the upper faces (the fans wind clockwise seen from above).
+    float sn = smoothstep(.50, .68, g + .1 * n.y) * (gl_FrontFacing ? .10 : .55);
     albedo = mix(vec3(.014, .024, .014), vec3(.62, .66, .70), sn) * mix(.45, 1.15, e);
   }
   vec3 L = uSunE * sat(.75 * dot(n, uSun) + .25) * vSun + uAmb * (.3 + .7 * vY);

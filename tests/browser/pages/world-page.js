@@ -70,9 +70,12 @@ T.show = ({ sky: s = true, terrain: t = true, trees = true } = {}) => {
   terrain.firs.material.visible = trees;
 };
 
+const shown = full(`uniform sampler2D tIn; in vec2 vUv; layout(location = 0) out vec4 oC;
+  void main() { oC = texture(tIn, vUv); }`, { tIn: { value: null } });
+
 // Terrain levels in one flat colour, nothing else: any dark pixel is a gap.
 const flatFs = `layout(location = 0) out vec4 oC; void main() { oC = vec4(1.); }`;
-T.gaps = (cams) => {
+T.gaps = (cams, show = false) => {
   const saved = terrain.levels.map((m) => m.material.fragmentShader);
   for (const m of terrain.levels) { m.material.fragmentShader = flatFs; m.material.needsUpdate = true; }
   T.show({ sky: false, trees: false });
@@ -88,6 +91,7 @@ T.gaps = (cams) => {
     for (let i = 0; i < W * H; i++) if (px[i * 4] < 128) dark++;
     counts.push(dark);
   }
+  if (show) { shown.u.tIn.value = bytes.texture; shown.draw(renderer, null); }
   terrain.levels.forEach((m, i) => { m.material.fragmentShader = saved[i]; m.material.needsUpdate = true; });
   T.show();
   renderer.setRenderTarget(null);
@@ -138,6 +142,35 @@ T.probe = (points, level = 0) => {
     for (let k = 0; k < n; k++) out[key].push(Array.from(bp.slice(k * 4, k * 4 + 4)));
   }
   f.dispose(); b.dispose(); pass.m.dispose();
+  renderer.setRenderTarget(null);
+  return out;
+};
+
+// Mean and spread of each channel of the baked noise textures (32 x 32 texels each,
+// and one slice of the cloud volume).
+T.noiseStats = () => {
+  const pass = full(`precision highp sampler3D; uniform sampler2D tD, tDN, tCov; uniform sampler3D tN3;
+    uniform int uWhich; layout(location = 0) out vec4 oC;
+    void main() {
+      ivec2 p = ivec2(gl_FragCoord.xy) * 32 + 7;
+      oC = uWhich == 0 ? texelFetch(tD, p, 0) : uWhich == 1 ? texelFetch(tDN, p, 0) : uWhich == 2 ? texelFetch(tCov, p, 0)
+        : texelFetch(tN3, ivec3(ivec2(gl_FragCoord.xy) * 4, 64), 0);
+    }`, { tD: U.tD, tDN: U.tDN, tCov: U.tCov, tN3: U.tN3, uWhich: { value: 0 } });
+  const t = new WebGLRenderTarget(32, 32, { type: UnsignedByteType, depthBuffer: false });
+  const px = new Uint8Array(32 * 32 * 4);
+  const out = {};
+  ['tD', 'tDN', 'tCov', 'tN3'].forEach((name, w) => {
+    pass.u.uWhich.value = w;
+    pass.draw(renderer, t);
+    renderer.readRenderTargetPixels(t, 0, 0, 32, 32, px);
+    out[name] = [0, 1, 2, 3].map((c) => {
+      let s = 0, s2 = 0;
+      for (let k = c; k < px.length; k += 4) { s += px[k] / 255; s2 += (px[k] / 255) ** 2; }
+      const m = s / 1024;
+      return [m, Math.sqrt(Math.max(0, s2 / 1024 - m * m))];
+    });
+  });
+  t.dispose(); pass.m.dispose();
   renderer.setRenderTarget(null);
   return out;
 };
