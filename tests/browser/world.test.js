@@ -111,6 +111,22 @@ describe('the world page', () => {
     assert.equal(day, 0, 'no stars by day');
     assert.ok(night >= 5, `${night} star pixels at night`);
   });
+
+  check('the sun shows through a clear sky and all but vanishes behind the overcast deck', async () => {
+    // Looking straight at the sun: azimuth 2.35 rad is the compass heading atan2(x, -z) of SUN.
+    const sun = { x: 0, y: 1500, z: 0, yaw: Math.atan2(Math.cos(2.35), -Math.sin(2.35)), pitch: 0.4 };
+    const peak = (f) => {
+      let m = 0;
+      for (let k = 0; k < f.length; k += 4) m = Math.max(m, f[k + 1]);
+      return m;
+    };
+    const clear = peak(await h.eval((c) => T.skyFloats(c), sun));
+    await h.eval(() => T.set({ uHaz: 2.6 }));
+    const overcast = peak(await h.eval((c) => T.skyFloats(c), sun));
+    await h.eval(() => T.set({ uHaz: 1 }));
+    assert.ok(clear > 500, `the sun disc at ${clear}`);
+    assert.ok(overcast < clear * 0.1, `overcast ${overcast} against clear ${clear}`);
+  });
 });
 
 test('a view from 1500 m over a valley at noon is kept', async () => {

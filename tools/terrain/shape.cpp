@@ -12,6 +12,8 @@ constexpr double kTau = 6.283185307179586;
 
 // Distance from (x, z) to a straight valley through a base: along its runway,
 // 12 km either way, its middle line 85 m right of the site (the strip's middle).
+// Returns the distance already scaled to the valley's own width: 0 on the floor,
+// 1 where the slopes reach full height.
 double base_valley(const Site& s, double x, double z) {
   const Local l = local(s, x, z);
   const double a = std::fabs(l.a) - 12000;
@@ -20,7 +22,10 @@ double base_valley(const Site& s, double x, double z) {
   const double far = smoothstep(3500, 12000, std::fabs(l.a));
   const double bend = far * (900 * std::sin(l.a / 2600 + s.heading) + 350 * std::sin(l.a / 1100));
   const double across = std::fabs(l.r - 85 - bend) + 260 * far;
-  return a > 0 ? std::hypot(a, across) : across;
+  const double d = a > 0 ? std::hypot(a, across) : across;
+  // Wide open round the strip and its approaches, a narrower trough beyond.
+  const double inner = 330 - 180 * far, outer = 2700 - 1500 * far;
+  return (d - inner) / (outer - inner);
 }
 
 // Long meandering valleys that run round the whole tile (periods fit the tile).
@@ -47,9 +52,9 @@ double trunk_valley(const Trunk& t, double x, double z) {
 double valley_mask(const Noise& noise, double x, double z) {
   const double u = x / kSize, v = z / kSize;
   double m = 1;
-  for (const Site& s : kSites) m = std::fmin(m, smoothstep(330, 2700, base_valley(s, x, z)));
+  for (const Site& s : kSites) m = std::fmin(m, smoothstep(0, 1, base_valley(s, x, z)));
   const double wobble = 380 * noise.fractal(u, v, 12, 3);
-  for (const Trunk& t : kTrunks) m = std::fmin(m, smoothstep(60, 2100, trunk_valley(t, x, z) + wobble));
+  for (const Trunk& t : kTrunks) m = std::fmin(m, smoothstep(60, 1100, trunk_valley(t, x, z) + wobble));
   // Basins in the ranges: lakes that gather the valleys between the trunks.
   const double basin = noise.fractal(u + 0.53, v + 0.19, 7, 2);
   m = std::fmin(m, smoothstep(-0.62, -0.38, -basin));
