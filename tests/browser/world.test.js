@@ -68,6 +68,19 @@ describe('the world page', () => {
     for (const c of [1, 2, 3]) assert.deepEqual(s.tCov[c], s.tCov[0], 'cover in all four channels');
   });
 
+  check('forestAt agrees with the forest the conifers are placed by', async () => {
+    // Points on a forested slope near Northlight and along a line across valleys and ridges.
+    const points = [];
+    for (let k = 0; k < 64; k++) points.push([4000 + k * 97.3, 14000 + (k % 8) * 61.7]);
+    const shader = await h.eval((p) => T.forestShader(p), points);
+    const cpu = await h.eval((p) => p.map(([x, z]) => T.forestAt(x, z)), points);
+    const diffs = shader.map((f, k) => Math.abs(f - cpu[k])).sort((a, b) => a - b);
+    assert.ok(cpu.filter((f) => f > 0.2).length >= 8, 'the line crosses forest');
+    assert.ok(diffs[Math.floor(diffs.length * 0.9)] < 0.15, `90% within 0.15: ${diffs.slice(-8)}`);
+    const zeroed = await h.eval(() => [T.forestAt(6560, 12940), T.forestAt(6560 + 40960, 12940 - 40960)]);
+    assert.deepEqual(zeroed, [0, 0], 'no forest on a base strip, on any copy of the tile');
+  });
+
   check('no gaps open between levels as the camera crosses their boundaries', async () => {
     const cams = [];
     // 2560 m is twice the coarsest spacing: every level's origin and ring change there.

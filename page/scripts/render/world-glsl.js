@@ -3,7 +3,7 @@
 
 // Height of the field at world xz from one mip of tH, mixed bilinearly by hand;
 // the forest density formula shared with forestAt.
-const G_TERR = /* glsl */ `
+export const G_TERR = /* glsl */ `
 uniform sampler2D tH, tN, tS, tS_;
 float hMip(vec2 w, int l) {
   vec2 p = (w / 20. + .5) / exp2(float(l)) - .5;

@@ -4,8 +4,9 @@ import {
   FloatType, HalfFloatType, PerspectiveCamera, Scene, UnsignedByteType, Vector2, WebGLRenderTarget, WebGLRenderer,
   DepthTexture, RGBAFormat, NearestFilter,
 } from 'three';
-import { U, NEAR, FAR, bakeNoise, bakeSky, full } from '/scripts/render/gl.js';
+import { U, NEAR, FAR, G_COMMON, bakeNoise, bakeSky, full } from '/scripts/render/gl.js';
 import { V } from '/scripts/render/clouds.js';
+import { G_TERR } from '/scripts/render/world-glsl.js';
 import { loadWorld, makeTerrain, makeSky, makeEnv, groundH, forestAt } from '/scripts/render/world.js';
 
 const W = innerWidth, H = innerHeight;
@@ -176,6 +177,25 @@ T.noiseStats = () => {
 };
 
 T.forestAt = (x, z) => forestAt(x, z);
+
+// Forest density where the conifers stand, as their vertex stage computes it, at world points.
+T.forestShader = (points) => {
+  const at = points.map(([x, z]) => new Vector2(x, z));
+  while (at.length < 64) at.push(new Vector2());
+  const pass = full(G_COMMON + G_TERR + `uniform vec2 uAt[64]; layout(location = 0) out vec4 oC;
+    void main() {
+      vec2 w = uAt[int(gl_FragCoord.x)];
+      float q = .55 * textureLod(tD, w / 2560., 0.).r + .45 * textureLod(tD, w.yx / 640. + .31, 0.).r;
+      oC = vec4(forest(hMip(w, 0), textureLod(tS, fieldUv(w), 0.).g, q));
+    }`, { ...U, uAt: { value: at } });
+  const f = new WebGLRenderTarget(64, 1, { type: FloatType, depthBuffer: false });
+  const px = new Float32Array(256);
+  pass.draw(renderer, f);
+  renderer.readRenderTargetPixels(f, 0, 0, 64, 1, px);
+  f.dispose(); pass.m.dispose();
+  renderer.setRenderTarget(null);
+  return points.map((p, k) => px[k * 4]);
+};
 T.groundH = (x, z) => groundH(x, z);
 
 async function boot() {
