@@ -1,6 +1,7 @@
 // Engine kinds, and how the health of each engine follows the damage of its side.
 // health, power and single run every frame for every plane: they allocate nothing.
 import { CylinderGeometry, Mesh, ShaderMaterial, Vector2, Vector3, CustomBlending, OneFactor, AddEquation, DoubleSide } from 'three';
+import * as GL from '../render/gl.js';
 
 // a near flame colour, b far, d shock diamonds; len flame length (m); idle flame
 // strength shown without the burner; glow the inside of the nozzle [r, g, b, idle, full].
@@ -106,12 +107,6 @@ export function power(p) {
 // The afterburner flame: one open tube shared by every flame, lying along z
 // from the nozzle (0) to the tail (1); each flame has its own material.
 
-// The shared shader state, loaded beside the page rather than before this
-// module: validation needs the engine tables while the modules load, flames
-// are only made once planes exist, after start-up has built the renderer.
-// Waiting for it here would hold up the registration order of the plug-ins.
-let GL = null, glWhy = 'it is still loading';
-import('../render/gl.js').then((m) => { GL = m; }, (err) => { glWhy = String((err && err.message) || err); });
 
 let tube = null;
 function tubeGeometry() {
@@ -167,7 +162,6 @@ const rgb = (c, d) => new Vector3(...(Array.isArray(c) ? c : d));
 // Makes the afterburner flame of engine e in the given scene (the effects
 // scene drawn after the clouds) and returns it; its uniform uB is its strength.
 export function flame(scene, e, kind = engineKind(e.kind)) {
-  if (!GL) throw new Error('Engine flames need the shared shader state, which did not load: ' + glWhy);
   const b = e.burner || {};
   const r = e.r;
   const uniforms = {

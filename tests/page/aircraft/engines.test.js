@@ -158,13 +158,7 @@ test('fighting styles', () => {
   setRandom(Math.random);
 });
 
-test('afterburner flames', async (t) => {
-  try {
-    await import('../../../page/scripts/render/gl.js');
-  } catch {
-    return t.skip('the shared shader state is not part of the page yet');
-  }
-  await new Promise((r) => setImmediate(r)); // the engines module takes it up in turn
+test('afterburner flames', () => {
   const [slot] = craft('umbra').engines;
   const f = flame(null, slot);
   const u = f.material.uniforms;
