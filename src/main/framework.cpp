@@ -1,6 +1,7 @@
 #include "framework.h"
 
 #include "app_icon.h"
+#include "base64.h"
 #include "webview/webview.h"
 
 #include <stdexcept>
@@ -9,31 +10,11 @@ namespace skarvel {
 
 namespace {
 
-std::string base64_decode(const std::string& text) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  if (text.size() % 4 != 0) throw std::invalid_argument("not Base64");
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    int v[4];
-    for (int k = 0; k < 4; ++k) {
-      char c = text[i + k];
-      bool pad = c == '=' && i + 4 == text.size() && k >= 2 && (k == 3 || text[i + 3] == '=');
-      v[k] = pad ? 0 : value(c);
-      if (v[k] < 0) throw std::invalid_argument("not Base64");
-    }
-    unsigned n = v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3];
-    out += static_cast<char>(n >> 16);
-    if (text[i + 2] != '=') out += static_cast<char>(n >> 8 & 255);
-    if (text[i + 3] != '=') out += static_cast<char>(n & 255);
-  }
-  return out;
+// The Base64 text as bytes; throws where it is not Base64.
+std::string base64_bytes(const std::string& text) {
+  const auto bytes = decode_base64(text);
+  if (!bytes) throw std::invalid_argument("not Base64");
+  return std::string(bytes->begin(), bytes->end());
 }
 
 }  // namespace
@@ -44,13 +25,13 @@ void check_updater_section(const UpdaterConfig& updater) {
     if (e.rfind("https://", 0) != 0 || e.size() <= 8) throw std::invalid_argument("updater: endpoint is not https: " + e);
   // A minisign public-key file: "untrusted comment: ..." then Base64 of
   // "Ed" + 8-byte key id + 32-byte Ed25519 key.
-  std::string file = base64_decode(updater.pubkey);
+  std::string file = base64_bytes(updater.pubkey);
   auto nl = file.find('\n');
   if (file.rfind("untrusted comment: ", 0) != 0 || nl == std::string::npos)
     throw std::invalid_argument("updater: pubkey is not a minisign public-key file");
   std::string line = file.substr(nl + 1);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  std::string key = base64_decode(line);
+  std::string key = base64_bytes(line);
   if (key.size() != 42 || key.compare(0, 2, "Ed") != 0)
     throw std::invalid_argument("updater: pubkey does not hold an Ed25519 minisign key");
   if (updater.install_mode != "passive" && updater.install_mode != "basicUi" && updater.install_mode != "quiet")

@@ -4,6 +4,9 @@
 //   skarvel-pack <page-dir> <out-prefix>
 // writes <out-prefix>.bin (the streams), <out-prefix>.S (embeds the blob with
 // .incbin) and <out-prefix>_index.cpp (the sorted table and the hash list).
+#include "common/codegen.h"
+#include "main/base64.h"
+
 #include <brotli/encode.h>
 #include <gnutls/crypto.h>
 
@@ -27,6 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using skarvel::codegen::literal;
+using skarvel::codegen::read_file;
+
 struct File {
   std::string key;
   fs::path path;
@@ -35,15 +41,6 @@ struct File {
   std::string hash;  // for scripts only
   std::string cache_name;
 };
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
-  return s.str();
-}
 
 void write_file(const fs::path& path, const std::string& bytes) {
   fs::path tmp = path;
@@ -81,19 +78,6 @@ std::string brotli(const std::string& plain, int quality) {
   return out;
 }
 
-std::string base64(const unsigned char* p, std::size_t n) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < n; i += 3) {
-    unsigned v = p[i] << 16 | (i + 1 < n ? p[i + 1] << 8 : 0) | (i + 2 < n ? p[i + 2] : 0);
-    out += abc[v >> 18 & 63];
-    out += abc[v >> 12 & 63];
-    out += i + 1 < n ? abc[v >> 6 & 63] : '=';
-    out += i + 2 < n ? abc[v & 63] : '=';
-  }
-  return out;
-}
-
 std::array<unsigned char, 32> sha256(const std::string& plain) {
   std::array<unsigned char, 32> digest;
   if (gnutls_hash_fast(GNUTLS_DIG_SHA256, plain.data(), plain.size(), digest.data()) != 0)
@@ -102,7 +86,8 @@ std::array<unsigned char, 32> sha256(const std::string& plain) {
 }
 
 std::string script_hash(const std::array<unsigned char, 32>& digest) {
-  return "'sha256-" + base64(digest.data(), digest.size()) + "'";
+  const std::string_view bytes(reinterpret_cast<const char*>(digest.data()), digest.size());
+  return "'sha256-" + skarvel::encode_base64(bytes) + "'";
 }
 
 std::string hex(const std::array<unsigned char, 32>& digest) {
@@ -128,21 +113,6 @@ std::string compressed(const std::string& plain, const std::string& name, int qu
   std::string stored = brotli(plain, quality);
   write_file(entry, stored);
   return stored;
-}
-
-// A C++ string literal holding exactly these bytes.
-std::string literal(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-      out += buf;
-    }
-  }
-  return out + "\"";
 }
 
 std::vector<File> walk(const fs::path& dir) {

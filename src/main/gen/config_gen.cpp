@@ -3,6 +3,9 @@
 // configuration fails the build instead of the app.
 //
 //   skarvel-config-gen <config.json> <capability.json> <update-host> <pubkey-file> <out.cpp>
+#include "common/codegen.h"
+#include "main/base64.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -17,47 +20,8 @@
 namespace {
 
 using nlohmann::json;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string base64(const std::string& bytes) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
-    out += abc[v >> 18 & 63]; out += abc[v >> 12 & 63]; out += abc[v >> 6 & 63]; out += abc[v & 63];
-  }
-  if (i + 1 == bytes.size()) {
-    unsigned v = (unsigned char)bytes[i] << 16;
-    out += abc[v >> 18 & 63]; out += abc[v >> 12 & 63]; out += "==";
-  } else if (i + 2 == bytes.size()) {
-    unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8;
-    out += abc[v >> 18 & 63]; out += abc[v >> 12 & 63]; out += abc[v >> 6 & 63]; out += '=';
-  }
-  return out;
-}
-
-// A C++ string literal that holds exactly the given bytes.
-std::string literal(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-      out += buf;
-    }
-  }
-  return out + "\"";
-}
+using skarvel::codegen::literal;
+using skarvel::codegen::read_file;
 
 const json& member(const json& obj, const char* key, json::value_t type, const std::string& where) {
   auto it = obj.find(key);
@@ -174,7 +138,7 @@ int main(int argc, char** argv) {
     // A minisign public-key file: an untrusted comment line, then the key line.
     if (pub.rfind("untrusted comment: ", 0) != 0 || std::count(pub.begin(), pub.end(), '\n') < 1)
       throw std::runtime_error(std::string(argv[4]) + " is not a minisign public-key file");
-    std::string out = generate(cfg, cap, host, base64(pub));
+    std::string out = generate(cfg, cap, host, skarvel::encode_base64(pub));
     std::ofstream f(argv[5], std::ios::binary | std::ios::trunc);
     f << out;
     if (!f.flush()) throw std::runtime_error(std::string("cannot write ") + argv[5]);

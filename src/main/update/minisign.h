@@ -2,6 +2,8 @@
 // minisign signatures: Ed25519 over the data ("Ed", legacy) or over its
 // BLAKE2b-512 hash ("ED", prehashed), plus the signature over the trusted
 // comment.
+#include "../base64.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,9 +13,6 @@
 #include <vector>
 
 namespace skarvel::update {
-
-// Standard Base64 with padding; nullopt on any other character or length.
-std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);
 
 struct PublicKey {
   std::array<std::uint8_t, 8> id{};
