@@ -88,25 +88,4 @@ skarvel::Answer room_how(skarvel::App& app) {
   return skarvel::Answer::value_of(skarvel::Json::array({quality->direct, quality->ms}));
 }
 
-skarvel::Json event_value(const RoomEvent& event) {
-  skarvel::Json j = skarvel::Json::object();
-  switch (event.kind) {
-    case RoomEvent::Kind::state:
-      j["k"] = "state";
-      j["peer"] = event.peer;
-      j["ch"] = event.ch;
-      j["s"] = event.s;
-      break;
-    case RoomEvent::Kind::left:
-      j["k"] = "left";
-      j["peer"] = event.peer;
-      break;
-    case RoomEvent::Kind::closed:
-      j["k"] = "closed";
-      j["why"] = event.why;
-      break;
-  }
-  return j;
-}
-
 }  // namespace skarvel::room

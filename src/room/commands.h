@@ -21,7 +21,4 @@ skarvel::Answer room_say(skarvel::App& app, int ch, const std::string& s);
 // null, or [direct, milliseconds].
 skarvel::Answer room_how(skarvel::App& app);
 
-// The event as a JSON value for a page channel, keys inserted in the page's order.
-skarvel::Json event_value(const RoomEvent& event);
-
 }  // namespace skarvel::room

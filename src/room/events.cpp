@@ -4,8 +4,8 @@
 
 namespace skarvel::room {
 
-std::string event_json(const RoomEvent& event) {
-  nlohmann::ordered_json j;
+nlohmann::ordered_json event_value(const RoomEvent& event) {
+  auto j = nlohmann::ordered_json::object();
   switch (event.kind) {
     case RoomEvent::Kind::state:
       j["k"] = "state";
@@ -22,8 +22,12 @@ std::string event_json(const RoomEvent& event) {
       j["why"] = event.why;
       break;
   }
+  return j;
+}
+
+std::string event_json(const RoomEvent& event) {
   // Texts reaching here are checked UTF-8; replace rather than throw if one is not.
-  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return event_value(event).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void Room::emit(const RoomEvent& event) const noexcept {

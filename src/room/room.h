@@ -6,6 +6,8 @@
 #include "setup.h"
 #include "transport.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -35,7 +37,9 @@ struct RoomEvent {
 };
 
 // The event as the page reads it: {"k":"state","peer":..,"ch":..,"s":..},
-// {"k":"left","peer":..} or {"k":"closed","why":..}, keys in that order.
+// {"k":"left","peer":..} or {"k":"closed","why":..}, keys in that order:
+// as a value for a page channel, and as text.
+nlohmann::ordered_json event_value(const RoomEvent& event);
 std::string event_json(const RoomEvent& event);
 
 using EventSink = std::function<void(const RoomEvent&)>;
