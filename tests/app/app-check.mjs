@@ -8,93 +8,18 @@
 // bridge, refused navigation), twice, so that storage is seen to persist.
 // "failures": the fatal start-up paths and their exit status 101.
 // Waits poll a condition with a deadline; a failure saves a screenshot to tests/artifacts/.
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, rmSync, existsSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
+import { SCREEN, appEnv, launch, report, screenshot, startXvfb, waitFor, within, x11 } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const artifacts = path.resolve(here, '../artifacts');
-const SCREEN = { w: 1920, h: 1080 };
 const WINDOW = { w: 1440, h: 860, minW: 900, minH: 560 };
 const BACKGROUND = '#0C1A27';
 const MARK = '#D03030'; // the fixture page's marker at the window's top left
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// The promise, or undefined after ms; the timer does not outlive it.
-function within(promise, ms) {
-  let timer;
-  return Promise.race([promise, new Promise((r) => (timer = setTimeout(r, ms)))]).finally(() => clearTimeout(timer));
-}
-
-async function waitFor(what, fn, timeoutMs = 30000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${SCREEN.w}x${SCREEN.h}x24`, '-nolisten', 'tcp'], {
-      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-    });
-    let text = '';
-    x.stdio[3].on('data', (d) => {
-      text += d;
-      if (text.includes('\n')) resolve({ proc: x, display: ':' + text.trim() });
-    });
-    x.on('exit', (code) => reject(new Error('Xvfb ended with ' + code)));
-  });
-}
-
-// What a desktop session gives the app; the sandbox switch only when running as root.
-function appEnv(display, home, extra = {}) {
-  const env = {
-    PATH: process.env.PATH,
-    HOME: home,
-    XDG_CONFIG_HOME: path.join(home, '.config'),
-    XDG_DATA_HOME: path.join(home, '.local/share'),
-    XDG_CACHE_HOME: path.join(home, '.cache'),
-    XDG_RUNTIME_DIR: path.join(home, 'run'),
-    GDK_BACKEND: 'x11',
-    NO_AT_BRIDGE: '1',
-    LIBGL_ALWAYS_SOFTWARE: '1',
-    ...extra,
-  };
-  if (display) env.DISPLAY = display;
-  if (process.getuid && process.getuid() === 0) env.WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS = '1';
-  mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
-  return env;
-}
-
-function launch(exe, env) {
-  const p = spawn('dbus-run-session', ['--', exe], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
-  const out = { stdout: '', stderr: '', code: undefined };
-  p.stdout.on('data', (d) => (out.stdout += d));
-  p.stderr.on('data', (d) => (out.stderr += d));
-  out.exited = new Promise((r) => p.on('exit', (code, signal) => r((out.code = code ?? signal))));
-  out.stop = async () => {
-    if (out.code !== undefined) return;
-    try {
-      process.kill(-p.pid, 'SIGTERM');
-    } catch {}
-    await within(out.exited, 5000);
-    try {
-      process.kill(-p.pid, 'SIGKILL');
-    } catch {}
-  };
-  return out;
-}
-
-const x11 = (display, cmd, args) =>
-  execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
 
 function findWindow(display) {
   try {
@@ -134,17 +59,6 @@ function pixel(display, x, y) {
   return (txt.match(/#[0-9A-F]{6}/i) || ['?'])[0].toUpperCase();
 }
 
-function screenshot(display, name) {
-  try {
-    mkdirSync(artifacts, { recursive: true });
-    const file = path.join(artifacts, `app-${name}.png`);
-    x11(display, 'import', ['-window', 'root', file]);
-    console.error('screenshot saved to', file);
-  } catch (e) {
-    console.error('no screenshot:', e.message);
-  }
-}
-
 // A foreign origin the page tries to reach; it must never be asked for anything.
 function foreignServer() {
   return new Promise((resolve) => {
@@ -155,11 +69,6 @@ function foreignServer() {
     });
     server.listen(0, '127.0.0.1', () => resolve({ server, hits, url: `http://127.0.0.1:${server.address().port}/` }));
   });
-}
-
-function report(run) {
-  const line = run.stdout.split('\n').find((l) => l.startsWith('fixture-report '));
-  return line ? JSON.parse(line.slice('fixture-report '.length)).results : null;
 }
 
 async function windowRun(exe, display, home, foreign, round) {

@@ -1,21 +1,8 @@
 // Calls the app's own commands as the game does and reports what came back
 // through the fixture-only command "fixture_report".
-const bridge = window.__SKARVEL__;
-const FILM_BYTES = 5 * 1024 * 1024;
+import { film } from './film.js';
 
-// The same bytes the test makes on its side: xorshift32 from a fixed seed.
-function film() {
-  const bytes = new Uint8Array(FILM_BYTES);
-  let x = 0x9e3779b9;
-  for (let i = 0; i < bytes.length; i++) {
-    x ^= x << 13;
-    x ^= x >>> 17;
-    x ^= x << 5;
-    x >>>= 0;
-    bytes[i] = x & 0xff;
-  }
-  return bytes;
-}
+const bridge = window.__SKARVEL__;
 
 const size = () => [innerWidth, innerHeight];
 

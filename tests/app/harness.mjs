@@ -1,0 +1,104 @@
+// What the app tests share: a virtual display of their own, the app started
+// the way a desktop session would, waits on conditions, screenshots on failure.
+// Importing this starts nothing.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const artifacts = path.resolve(here, '../artifacts');
+export const SCREEN = { w: 1920, h: 1080 };
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The promise, or undefined after ms; the timer does not outlive it.
+export function within(promise, ms) {
+  let timer;
+  return Promise.race([promise, new Promise((r) => (timer = setTimeout(r, ms)))]).finally(() => clearTimeout(timer));
+}
+
+export async function waitFor(what, fn, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+// Xvfb picks a free display and names it on fd 3.
+export function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${SCREEN.w}x${SCREEN.h}x24`, '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    });
+    let text = '';
+    x.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve({ proc: x, display: ':' + text.trim() });
+    });
+    x.on('exit', (code) => reject(new Error('Xvfb ended with ' + code)));
+  });
+}
+
+// What a desktop session gives the app; the sandbox switch only when running as root.
+export function appEnv(display, home, extra = {}) {
+  const env = {
+    PATH: process.env.PATH,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_DATA_HOME: path.join(home, '.local/share'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    XDG_RUNTIME_DIR: path.join(home, 'run'),
+    GDK_BACKEND: 'x11',
+    NO_AT_BRIDGE: '1',
+    LIBGL_ALWAYS_SOFTWARE: '1',
+    ...extra,
+  };
+  if (display) env.DISPLAY = display;
+  if (process.getuid && process.getuid() === 0) env.WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS = '1';
+  mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
+  return env;
+}
+
+// The app in a session bus of its own, in its own process group so that stop() ends all of it.
+export function launch(exe, env) {
+  const p = spawn('dbus-run-session', ['--', exe], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+  const out = { stdout: '', stderr: '', code: undefined };
+  p.stdout.on('data', (d) => (out.stdout += d));
+  p.stderr.on('data', (d) => (out.stderr += d));
+  out.exited = new Promise((r) => p.on('exit', (code, signal) => r((out.code = code ?? signal))));
+  out.stop = async () => {
+    if (out.code !== undefined) return;
+    try {
+      process.kill(-p.pid, 'SIGTERM');
+    } catch {}
+    await within(out.exited, 5000);
+    try {
+      process.kill(-p.pid, 'SIGKILL');
+    } catch {}
+  };
+  return out;
+}
+
+export const x11 = (display, cmd, args) =>
+  execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+
+// Saves tests/artifacts/app-<name>.png; a failing test must still fail with its own error.
+export function screenshot(display, name) {
+  try {
+    mkdirSync(artifacts, { recursive: true });
+    const file = path.join(artifacts, `app-${name}.png`);
+    x11(display, 'import', ['-window', 'root', file]);
+    console.error('screenshot saved to', file);
+  } catch (e) {
+    console.error('no screenshot:', e.message);
+  }
+}
+
+// The results a fixture page sent through "fixture_report", once it has.
+export function report(run) {
+  const line = run.stdout.split('\n').find((l) => l.startsWith('fixture-report '));
+  return line ? JSON.parse(line.slice('fixture-report '.length)).results : null;
+}
