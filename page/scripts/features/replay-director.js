@@ -10,8 +10,14 @@ export const CLIPS = 3;       // clips kept, best first
 
 const STEP = 1 / RATE;
 const NO_SHOOTER = -99;
-// Expired entries are dropped from the front in batches, never one by one.
+// Expired events are dropped from the front in batches, never one by one.
 const BATCH = 64;
+// Numbers stored per plane row (all but the id) and per munition row (all but the
+// id, the shooter and the weapon, which are kept as they are).
+const PN = 19;
+const MN = 8;
+const MR = 3;
+const JN = 8;
 
 // First index i >= from with list[i].t > t (list ordered by t).
 function after(list, from, t) {
@@ -34,6 +40,44 @@ function vec(v) {
   return [v.x, v.y, v.z];
 }
 
+// A larger copy of a full number store; only when a fight has more planes or
+// munitions than this slot has held before.
+function grow(a, need) {
+  const b = new Float64Array(Math.max(need, a.length * 2));
+  b.set(a);
+  return b;
+}
+
+// One slot of the frame ring. Recording overwrites its numbers in place, so a step
+// allocates nothing; the plain frame callers read is built from it on demand and
+// kept until the slot is written again, so a built frame never changes afterwards.
+class Slot {
+  constructor() {
+    this.t = 0;
+    this.np = 0; this.pn = new Float64Array(PN * 4); this.pid = [];
+    this.nm = 0; this.mn = new Float64Array(MN * 4); this.mr = [];
+    this.hasJ = false; this.j = new Float64Array(JN);
+    this.fr = null;
+  }
+
+  frame() {
+    if (this.fr !== null) return this.fr;
+    const p = [], m = [];
+    for (let k = 0, o = 0; k < this.np; k++, o += PN) {
+      const row = [this.pid[k]];
+      for (let i = 0; i < PN; i++) row.push(this.pn[o + i]);
+      p.push(row);
+    }
+    for (let k = 0, o = 0, r = 0; k < this.nm; k++, o += MN, r += MR) {
+      const n = this.mn;
+      m.push([this.mr[r], n[o], n[o + 1], n[o + 2], n[o + 3], n[o + 4], n[o + 5], n[o + 6],
+        this.mr[r + 1], n[o + 7], this.mr[r + 2]]);
+    }
+    this.fr = this.hasJ ? { t: this.t, p, m, j: Array.from(this.j) } : { t: this.t, p, m };
+    return this.fr;
+  }
+}
+
 export class Recorder {
   constructor() {
     this.t = 0;
@@ -43,20 +87,24 @@ export class Recorder {
     this.req = [];
     this.clips = [];
     this.who = null;
-    // Frames and events live in arrays with a head index: entries before the head
-    // have expired and are cut away in batches (or when someone reads `f`/`e`).
-    this._f = []; this._fh = 0;
+    // Frames live in a ring of slots: `_h` the oldest, `_n` how many are in the window.
+    // The ring only grows while it is full, so after the first 19 s it stays the same.
+    this._s = []; this._h = 0; this._n = 0;
+    this._fv = null;               // the built window, until the next change
+    // Events live in arrays with a head index: entries before the head
+    // have expired and are cut away in batches.
     this._e = []; this._eh = 0;   // events other than avalanches
     this._a = []; this._ah = 0;   // avalanche events, kept longer
     this._ec = null;               // merged events, until the next change
     this._each = (m) => { this._mun(m); };
-    this._rows = null;
+    this._slot = null;             // the slot being written
   }
 
-  // The frames, oldest first, covering the last 19 s.
+  // The frames, oldest first, covering the last 19 s. Built when read after a
+  // change, so nothing that runs every step should read it.
   get f() {
-    if (this._fh > 0) { drop(this._f, this._fh); this._fh = 0; }
-    return this._f;
+    if (this._fv === null) this._fv = this._frames(0);
+    return this._fv;
   }
 
   // The events, oldest first: the last 19 s, avalanches the last 60 s.
@@ -75,10 +123,36 @@ export class Recorder {
     return out;
   }
 
+  // The k-th slot of the window, oldest first.
+  _at(k) {
+    const s = this._s;
+    let i = this._h + k;
+    if (i >= s.length) i -= s.length;
+    return s[i];
+  }
+
+  // Built frames of the window from index k on: every frame a new list holds, so
+  // later recording cannot change what a caller or a clip keeps.
+  _frames(k) {
+    const out = [];
+    for (; k < this._n; k++) out.push(this._at(k).frame());
+    return out;
+  }
+
+  // First window index whose frame is later than t.
+  _later(t) {
+    let lo = 0, hi = this._n;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (this._at(mid).t > t) hi = mid; else lo = mid + 1;
+    }
+    return lo;
+  }
+
   clear() {
     this.t = 0; this.acc = 0; this.ox = 0; this.oz = 0;
     this.req = []; this.clips = [];
-    this._f = []; this._fh = 0;
+    this._h = 0; this._n = 0; this._fv = null;   // the slots stay for the next fight
     this._e = []; this._eh = 0;
     this._a = []; this._ah = 0;
     this._ec = null;
@@ -133,47 +207,90 @@ export class Recorder {
     if (this.req.length) this._cut();
   }
 
+  // The slot for a new newest frame: the one after the window, or a new one while
+  // the ring is full.
+  _next() {
+    const s = this._s;
+    if (this._n === s.length) {
+      // A new slot goes right after the newest: at the end, or before the oldest.
+      if (this._h === 0) s.push(new Slot());
+      else { s.splice(this._h, 0, new Slot()); this._h++; }
+    }
+    const sl = this._at(this._n);
+    this._n++;
+    return sl;
+  }
+
   _frame(planes, msls, remotes) {
     const ox = this.ox, oz = this.oz;
-    const p = [];
+    const s = this._next();
+    s.t = this.t;
+    s.fr = null;
+    this._fv = null;
+    let np = 0;
     if (planes) for (let i = 0; i < planes.length; i++) {
       const a = planes[i];
       if (!a || a.gone || a.gs || a.away) continue;
-      const sf = a.sf;
-      p.push([a.id, a.pos.x + ox, a.pos.y, a.pos.z + oz, a.q.x, a.q.y, a.q.z, a.q.w,
-        a.vel.x, a.vel.y, a.vel.z, a.g, a.burn, a.alive ? a.hp : -1, a.foe ? 1 : 0, a.aoa,
-        (sf && sf.el) || 0, (sf && sf.rl) || 0, typeof a.wingOff === 'number' ? a.wingOff : -1, a.sp]);
+      const o = np * PN;
+      if (o + PN > s.pn.length) s.pn = grow(s.pn, o + PN);
+      const n = s.pn, sf = a.sf;
+      s.pid[np] = a.id;
+      n[o] = a.pos.x + ox; n[o + 1] = a.pos.y; n[o + 2] = a.pos.z + oz;
+      n[o + 3] = a.q.x; n[o + 4] = a.q.y; n[o + 5] = a.q.z; n[o + 6] = a.q.w;
+      n[o + 7] = a.vel.x; n[o + 8] = a.vel.y; n[o + 9] = a.vel.z;
+      n[o + 10] = a.g; n[o + 11] = a.burn; n[o + 12] = a.alive ? a.hp : -1; n[o + 13] = a.foe ? 1 : 0;
+      n[o + 14] = a.aoa; n[o + 15] = (sf && sf.el) || 0; n[o + 16] = (sf && sf.rl) || 0;
+      n[o + 17] = typeof a.wingOff === 'number' ? a.wingOff : -1; n[o + 18] = a.sp;
+      np++;
     }
-    const fr = { t: this.t, p, m: [] };
+    s.np = np;
+    s.hasJ = false;
     if (typeof this.who === 'function') {
       const j = this.who();
       if (j) {
-        if (Array.isArray(j)) fr.j = [j[0] + ox, j[1], j[2] + oz, j[3], j[4], j[5], j[6], j[7]];
-        else if (j.pos && j.q) fr.j = [j.pos.x + ox, j.pos.y, j.pos.z + oz, j.q.x, j.q.y, j.q.z, j.q.w, j.pose || 0];
+        const v = s.j;
+        if (Array.isArray(j)) {
+          v[0] = j[0] + ox; v[1] = j[1]; v[2] = j[2] + oz;
+          for (let i = 3; i < JN; i++) v[i] = j[i];
+          s.hasJ = true;
+        } else if (j.pos && j.q) {
+          v[0] = j.pos.x + ox; v[1] = j.pos.y; v[2] = j.pos.z + oz;
+          v[3] = j.q.x; v[4] = j.q.y; v[5] = j.q.z; v[6] = j.q.w; v[7] = j.pose || 0;
+          s.hasJ = true;
+        }
       }
     }
-    this._rows = fr.m;
+    s.nm = 0;
+    this._slot = s;
     if (msls) for (let i = 0; i < msls.length; i++) this._mun(msls[i]);
     if (remotes) {
       if (typeof remotes.forEach === 'function') remotes.forEach(this._each);
     }
-    this._rows = null;
-    this._f.push(fr);
+    this._slot = null;
   }
 
   _mun(m) {
     if (!m || !m.pos) return;
-    const f = m.f || m.pos;
-    const arm = m.arm && typeof m.arm === 'object' ? m.arm.id : m.arm;
-    const by = m.o ? m.o.id : (m.by !== undefined ? m.by : 0);
-    this._rows.push([m.id, m.pos.x + this.ox, m.pos.y, m.pos.z + this.oz, f.x, f.y, f.z, m.t, by, m.sp, arm]);
+    const s = this._slot;
+    const o = s.nm * MN, r = s.nm * MR;
+    if (o + MN > s.mn.length) s.mn = grow(s.mn, o + MN);
+    const n = s.mn, f = m.f || m.pos;
+    n[o] = m.pos.x + this.ox; n[o + 1] = m.pos.y; n[o + 2] = m.pos.z + this.oz;
+    n[o + 3] = f.x; n[o + 4] = f.y; n[o + 5] = f.z; n[o + 6] = m.t; n[o + 7] = m.sp;
+    s.mr[r] = m.id;
+    s.mr[r + 1] = m.o ? m.o.id : (m.by !== undefined ? m.by : 0);
+    s.mr[r + 2] = m.arm && typeof m.arm === 'object' ? m.arm.id : m.arm;
+    s.nm++;
   }
 
   _prune() {
     const now = this.t;
-    const f = this._f;
-    while (this._fh < f.length && f[this._fh].t < now - KEEP) this._fh++;
-    if (this._fh >= BATCH && this._fh * 2 >= f.length) { drop(f, this._fh); this._fh = 0; }
+    const n0 = this._n;
+    while (this._n > 0 && this._s[this._h].t < now - KEEP) {
+      if (++this._h === this._s.length) this._h = 0;
+      this._n--;
+    }
+    if (this._n !== n0) this._fv = null;
     const e = this._e, a = this._a;
     const eh = this._eh, ah = this._ah;
     while (this._eh < e.length && e[this._eh].t < now - KEEP) this._eh++;
@@ -193,7 +310,8 @@ export class Recorder {
       if (this.clips.length >= CLIPS && !(r.score > this.clips[this.clips.length - 1].score)) continue;
       const from = r.t - LEAD;
       const c = Object.assign({}, r);
-      c.f = this._f.slice(after(this._f, this._fh, from));
+      // Built frames, not the ring's slots: the ring reuses its slots once it wraps.
+      c.f = this._frames(this._later(from));
       const e = this._e, a = this._a;
       const evs = [];
       let ei = after(e, this._eh, from), ai = this._ah;

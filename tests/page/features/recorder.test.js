@@ -166,3 +166,45 @@ test('an event keeps the values of the vectors it was given, not the vectors', (
   scratch.set(9, 9, 9);
   assert.deepEqual([e.p, e.v, e.s, e.k], [[101, 2, -97], [1, 2, 3], 2, 'boom']);
 });
+
+test('kept clips and frames read earlier stay as they were once the ring wraps', () => {
+  const r = new Recorder();
+  const a = plane({ id: 1 }), b = plane({ id: 2 });
+  const m = munition({ id: 'x1' });
+  const fly = (k) => { a.pos.set(k, 1, 2); b.pos.set(-k, 3, 4); m.pos.set(k, k, k); };
+  r.who = () => ({ pos: a.pos, q: a.q, pose: 1 });
+  run(r, 15, 1 / 60, [a, b], [m], (rr, i) => fly(i));
+  r.kill(b, a, 'missile', 60);
+  run(r, 6, 1 / 60, [a, b], [m], (rr, i) => fly(1000 + i));
+  const [clip] = r.clips;
+  const held = r.f;
+  const keep = structuredClone({ clip, held });
+  // More than a whole window of different flight, with fewer planes, no munitions and
+  // nobody outside a jet, so every slot those frames came from is written again.
+  r.who = null;
+  run(r, 25, 1 / 60, [a], [], (rr, i) => fly(5000 + i));
+  assert.deepEqual(structuredClone({ clip, held }), keep);
+  assert.ok(r.f.every((fr) => fr.p.length === 1 && fr.m.length === 0 && !('j' in fr) && fr.p[0][1] >= 5000),
+    'reused slots show only what was written last');
+});
+
+test('a frame shows exactly the planes and munitions of its step as the numbers change', () => {
+  const r = new Recorder();
+  // Counts per stretch of flight: up, past anything seen before, and back down.
+  const stretches = [[2, 1], [30, 20], [5, 0], [40, 3], [1, 2]];
+  const planes = Array.from({ length: 40 }, (_, i) => plane({ id: i }));
+  const msls = Array.from({ length: 20 }, (_, i) => munition({ id: 'x' + i }));
+  let k = 0;
+  for (const [np, nm] of stretches) {
+    for (let i = 0; i < 45 * 8; i++, k++) {
+      for (const p of planes) p.pos.set(k, p.id, 0);
+      for (const m of msls) m.pos.set(k, 0, 0);
+      r.step(1 / 45 + 1e-9, planes.slice(0, np), msls.slice(0, nm));
+    }
+    const last = r.f[r.f.length - 1];
+    assert.deepEqual([last.p.length, last.m.length], [np, nm], `${np} planes, ${nm} munitions`);
+    assert.deepEqual(last.p.map((row) => [row[0], row[1], row[2]]), planes.slice(0, np).map((p) => [p.id, k - 1, p.id]));
+    assert.deepEqual(last.m.map((row) => [row[0], row[1]]), msls.slice(0, nm).map((m) => [m.id, k - 1]));
+  }
+  assert.ok(r.f.every((fr, i, l) => i === 0 || l[i - 1].t < fr.t), 'frames oldest first');
+});
