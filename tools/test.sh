@@ -14,6 +14,6 @@ ctest --test-dir build --output-on-failure --parallel "$(nproc)" || status=1
 mapfile -t node_tests < <(find tests tools -path '*/node_modules' -prune -o \
   \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
 if [ ${#node_tests[@]} -gt 0 ]; then
-  node --test --test-reporter=spec "${node_tests[@]}" || status=1
+  node --test "${node_tests[@]}" || status=1
 fi
 exit $status
