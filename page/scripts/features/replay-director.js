@@ -1,5 +1,6 @@
-// Flight recorder: the last seconds of flight as plain arrays, the effects reported
-// meanwhile, and the best kills cut into clips for replays and films.
+// Flight recorder: the last seconds of flight (kept as numbers, handed out as plain
+// arrays), the effects reported meanwhile, and the best kills cut into clips for
+// replays and films.
 
 export const RATE = 45;       // frames a second, at most
 export const KEEP = 19;       // seconds of frames and events kept
@@ -18,6 +19,9 @@ const PN = 19;
 const MN = 8;
 const MR = 3;
 const JN = 8;
+// Frames built a step ahead of a clip's cut: at 30 steps a second or more the 5 s
+// tail builds all 18 s a clip keeps.
+const AHEAD = 8;
 
 // First index i >= from with list[i].t > t (list ordered by t).
 function after(list, from, t) {
@@ -64,9 +68,10 @@ class Slot {
     if (this.fr !== null) return this.fr;
     const p = [], m = [];
     for (let k = 0, o = 0; k < this.np; k++, o += PN) {
-      const row = [this.pid[k]];
-      for (let i = 0; i < PN; i++) row.push(this.pn[o + i]);
-      p.push(row);
+      const n = this.pn;
+      p.push([this.pid[k], n[o], n[o + 1], n[o + 2], n[o + 3], n[o + 4], n[o + 5], n[o + 6], n[o + 7],
+        n[o + 8], n[o + 9], n[o + 10], n[o + 11], n[o + 12], n[o + 13], n[o + 14], n[o + 15], n[o + 16],
+        n[o + 17], n[o + 18]]);
     }
     for (let k = 0, o = 0, r = 0; k < this.nm; k++, o += MN, r += MR) {
       const n = this.mn;
@@ -100,7 +105,7 @@ export class Recorder {
     this._slot = null;             // the slot being written
   }
 
-  // The frames, oldest first, covering the last 19 s. Built when read after a
+  // The frames, oldest first, covering the last 19 s: a new list when read after a
   // change, so nothing that runs every step should read it.
   get f() {
     if (this._fv === null) this._fv = this._frames(0);
@@ -131,8 +136,8 @@ export class Recorder {
     return s[i];
   }
 
-  // Built frames of the window from index k on: every frame a new list holds, so
-  // later recording cannot change what a caller or a clip keeps.
+  // The window's frames from index k on, in a new list. Built frames never change,
+  // so later recording cannot alter what a caller or a clip keeps.
   _frames(k) {
     const out = [];
     for (; k < this._n; k++) out.push(this._at(k).frame());
@@ -152,7 +157,9 @@ export class Recorder {
   clear() {
     this.t = 0; this.acc = 0; this.ox = 0; this.oz = 0;
     this.req = []; this.clips = [];
-    this._h = 0; this._n = 0; this._fv = null;   // the slots stay for the next fight
+    // The slots stay for the next fight; the frames built from them go.
+    for (let i = 0; i < this._s.length; i++) this._s[i].fr = null;
+    this._h = 0; this._n = 0; this._fv = null;
     this._e = []; this._eh = 0;
     this._a = []; this._ah = 0;
     this._ec = null;
@@ -204,7 +211,22 @@ export class Recorder {
       this._frame(planes, msls, remotes);
     }
     this._prune();
-    if (this.req.length) this._cut();
+    if (this.req.length) { this._ahead(); this._cut(); }
+  }
+
+  // While a kill waits for its tail, builds a few of its frames each step, so the
+  // step that cuts the clip finds them built instead of building them all at once.
+  _ahead() {
+    let from = Infinity;
+    const last = this.clips.length >= CLIPS ? this.clips[this.clips.length - 1].score : -Infinity;
+    for (let i = 0; i < this.req.length; i++) {
+      if (this.req[i].score > last) from = Math.min(from, this.req[i].t - LEAD);
+    }
+    let left = AHEAD;
+    for (let k = this._later(from); k < this._n && left > 0; k++) {
+      const s = this._at(k);
+      if (s.fr === null) { s.frame(); left--; }
+    }
   }
 
   // The slot for a new newest frame: the one after the window, or a new one while

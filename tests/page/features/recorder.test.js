@@ -190,21 +190,31 @@ test('kept clips and frames read earlier stay as they were once the ring wraps',
 
 test('a frame shows exactly the planes and munitions of its step as the numbers change', () => {
   const r = new Recorder();
-  // Counts per stretch of flight: up, past anything seen before, and back down.
-  const stretches = [[2, 1], [30, 20], [5, 0], [40, 3], [1, 2]];
+  // Planes, munitions, step and seconds per stretch of flight: counts up, past
+  // anything seen before, and back down; sparse frames first, so the ring is already
+  // going round when denser frames make it grow.
+  const stretches = [[2, 1, 0.2, 25], [30, 20, 1 / 45 + 1e-9, 8], [5, 0, 1 / 60, 8], [40, 3, 1 / 45 + 1e-9, 8], [1, 2, 1 / 30, 8]];
   const planes = Array.from({ length: 40 }, (_, i) => plane({ id: i }));
   const msls = Array.from({ length: 20 }, (_, i) => munition({ id: 'x' + i }));
   let k = 0;
-  for (const [np, nm] of stretches) {
-    for (let i = 0; i < 45 * 8; i++, k++) {
+  for (const [np, nm, dt, seconds] of stretches) {
+    const k0 = k;
+    for (let i = 0, n = Math.round(seconds / dt); i < n; i++, k++) {
       for (const p of planes) p.pos.set(k, p.id, 0);
       for (const m of msls) m.pos.set(k, 0, 0);
-      r.step(1 / 45 + 1e-9, planes.slice(0, np), msls.slice(0, nm));
+      r.step(dt, planes.slice(0, np), msls.slice(0, nm));
     }
     const last = r.f[r.f.length - 1];
-    assert.deepEqual([last.p.length, last.m.length], [np, nm], `${np} planes, ${nm} munitions`);
-    assert.deepEqual(last.p.map((row) => [row[0], row[1], row[2]]), planes.slice(0, np).map((p) => [p.id, k - 1, p.id]));
-    assert.deepEqual(last.m.map((row) => [row[0], row[1]]), msls.slice(0, nm).map((m) => [m.id, k - 1]));
+    const at = last.p[0][1];   // the step that wrote it
+    assert.ok(at >= k - 2, `${np} planes, ${nm} munitions: the last frame is from the last steps`);
+    assert.deepEqual(last.p.map((row) => [row[0], row[1], row[2]]), planes.slice(0, np).map((p) => [p.id, at, p.id]));
+    assert.deepEqual(last.m.map((row) => [row[0], row[1]]), msls.slice(0, nm).map((m) => [m.id, at]));
+    // A step of 1/45 s or more writes a frame every step: none may go missing.
+    const steps = r.f.map((fr) => fr.p[0][1]).filter((x) => x >= k0);
+    if (dt > 1 / 45) {
+      assert.ok(steps.length > 0 && steps[steps.length - 1] === k - 1 && steps.every((x, i) => i === 0 || x === steps[i - 1] + 1),
+        `every frame of ${dt} s steps`);
+    }
   }
   assert.ok(r.f.every((fr, i, l) => i === 0 || l[i - 1].t < fr.t), 'frames oldest first');
 });
