@@ -3,20 +3,13 @@
 // of each flight law, of engine health and power, of the surface pose, of the
 // fighting styles and of the sighting range. Run:
 //   node --expose-gc tools/bench-aircraft.mjs
-import { PerformanceObserver } from 'node:perf_hooks';
 import { Vector3 } from 'three';
 import { ALL, AIRCRAFT, problems, complete } from '../page/scripts/aircraft/index.js';
 import { LAWS, FLIGHT } from '../page/scripts/aircraft/laws.js';
 import { health, power } from '../page/scripts/aircraft/engines.js';
 import { pose } from '../page/scripts/aircraft/surfaces.js';
 import { STYLES, seenAt } from '../page/scripts/aircraft/tactics.js';
-
-const gc = globalThis.gc;
-if (!gc) console.log('(run with --expose-gc for exact heap figures)');
-
-let collections = 0;
-const obs = new PerformanceObserver((list) => { collections += list.getEntries().length; });
-obs.observe({ entryTypes: ['gc'] });
+import { measure, done } from './bench-util.mjs';
 
 // A fresh, uncompleted copy of a definition: records and lists copied, functions kept.
 const fresh = v => (Array.isArray(v) ? v.map(fresh)
@@ -32,21 +25,6 @@ const fresh = v => (Array.isArray(v) ? v.map(fresh)
   const t1 = process.hrtime.bigint();
   const us = Number(t1 - t0) / 1e3 / rounds;
   console.log(`validate and complete all ${ALL.length}               ${us.toFixed(1).padStart(8)} µs   (mean of ${rounds} rounds; ${AIRCRAFT.length} aircraft in play)`);
-}
-
-async function measure(name, n, fn) {
-  for (let i = 0; i < 100000; i++) fn(i);          // warm up the optimiser
-  if (gc) gc();
-  await new Promise((r) => setTimeout(r, 20));     // the forced collection is reported first
-  const c0 = collections;
-  const h0 = process.memoryUsage().heapUsed;
-  const t0 = process.hrtime.bigint();
-  for (let i = 0; i < n; i++) fn(i);
-  const t1 = process.hrtime.bigint();
-  const h1 = process.memoryUsage().heapUsed;
-  await new Promise((r) => setImmediate(r));       // let the observer report
-  const ns = Number(t1 - t0) / n;
-  console.log(`${name.padEnd(38)} ${ns.toFixed(1).padStart(8)} ns/call   heap +${((h1 - h0) / 1024).toFixed(1)} KiB   collections ${collections - c0}   (${n} calls)`);
 }
 
 // One plane per aircraft, in flight, and the one working table they share.
@@ -98,5 +76,5 @@ await measure('every style in turn', 1e6, (k) => {
   styles[k % styles.length](planes[1], A, c, 1 / 60);
 });
 
-obs.disconnect();
+done();
 console.log('(a call that allocated an object would show as collections and steady heap growth)');

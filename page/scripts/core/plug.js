@@ -108,28 +108,24 @@ function call(g, n, a, b, c, d, e) {
   }
 }
 
-export function each(hook, a, b, c, d, e) {
-  const list = hooks[hook];
+// Runs every function of a list; `rest` holds the arguments when there are more than five.
+function all(list, n, rest, a, b, c, d, e) {
   if (list === undefined) return;
-  const n = arguments.length - 1;
-  if (n > 5) {
-    const rest = Array.prototype.slice.call(arguments, 1);
+  if (rest !== null) {
     for (let i = 0; i < list.length; i++) list[i].apply(null, rest);
     return;
   }
   for (let i = 0; i < list.length; i++) call(list[i], n, a, b, c, d, e);
 }
 
-export function emit(name, a, b, c, d, e) {
-  const list = events[name];
-  if (list === undefined) return;
+export function each(hook, a, b, c, d, e) {
   const n = arguments.length - 1;
-  if (n > 5) {
-    const rest = Array.prototype.slice.call(arguments, 1);
-    for (let i = 0; i < list.length; i++) list[i].apply(null, rest);
-    return;
-  }
-  for (let i = 0; i < list.length; i++) call(list[i], n, a, b, c, d, e);
+  all(hooks[hook], n, n > 5 ? Array.prototype.slice.call(arguments, 1) : null, a, b, c, d, e);
+}
+
+export function emit(name, a, b, c, d, e) {
+  const n = arguments.length - 1;
+  all(events[name], n, n > 5 ? Array.prototype.slice.call(arguments, 1) : null, a, b, c, d, e);
 }
 
 export function ask(name, a, b, c, d, e) {
