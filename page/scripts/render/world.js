@@ -29,8 +29,11 @@ export function setHeights(field) {
 // it, indices wrapping, so the field repeats every SIZE.
 export function groundH(x, z) {
   const gx = x / CELL, gz = z / CELL;
-  const fa = Math.floor(gx), fb = Math.floor(gz);
+  let fa = Math.floor(gx), fb = Math.floor(gz);
   let u = gx - fa, v = gz - fb;
+  // Just below zero the fraction rounds up to a whole cell: that is the next sample.
+  if (u === 1) { u = 0; fa += 1; }
+  if (v === 1) { v = 0; fb += 1; }
   if (!(u >= 0 && u < 1)) u = 0; // infinite or NaN input: the sample itself, never NaN
   if (!(v >= 0 && v < 1)) v = 0;
   // Indices far beyond 2^31 keep their low bits through the remainder first.

@@ -27,6 +27,9 @@ test('groundH repeats every tile, hits samples exactly and mixes bilinearly', ()
   // A quarter along x and three quarters along z: along x in both rows, then along z.
   const r0 = at(5, 9) + (at(6, 9) - at(5, 9)) * 0.25, r1 = at(5, 10) + (at(6, 10) - at(5, 10)) * 0.25;
   assert.ok(Math.abs(groundH(105, 195) - (r0 + (r1 - r0) * 0.75)) < 1e-3);
+  // A hair below the tile edge is still the first sample, not the last column or row.
+  for (const [x, z] of [[-1e-16, 0], [0, -1e-16], [-1e-300, -4e-16], [122880, -5e-17]])
+    assert.ok(Math.abs(groundH(x, z) - at(0, 0)) < 1e-6, `groundH(${x}, ${z}) next to the first sample`);
   for (const [x, z] of [[1e300, 3], [-1e300, -1e300], [2 ** 53 + 7, 5], [-3e10, 1e15], [Number.MAX_VALUE, 0],
     [Infinity, 0], [NaN, NaN]])
     assert.ok(Number.isFinite(groundH(x, z)), `groundH(${x}, ${z}) stays finite`);
