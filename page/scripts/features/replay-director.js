@@ -260,7 +260,9 @@ export class Recorder {
       n[o] = a.pos.x + ox; n[o + 1] = a.pos.y; n[o + 2] = a.pos.z + oz;
       n[o + 3] = a.q.x; n[o + 4] = a.q.y; n[o + 5] = a.q.z; n[o + 6] = a.q.w;
       n[o + 7] = a.vel.x; n[o + 8] = a.vel.y; n[o + 9] = a.vel.z;
-      n[o + 10] = a.g; n[o + 11] = a.burn; n[o + 12] = a.alive ? a.hp : -1; n[o + 13] = a.foe ? 1 : 0;
+      n[o + 10] = a.g; n[o + 11] = a.burn; n[o + 12] = a.alive ? a.hp : -1;
+      // Last Seat gives every pilot a numbered side of its own; a plain side is 1 or 0.
+      n[o + 13] = typeof a.foe === 'number' ? a.foe : a.foe ? 1 : 0;
       n[o + 14] = a.aoa; n[o + 15] = (sf && sf.el) || 0; n[o + 16] = (sf && sf.rl) || 0;
       n[o + 17] = typeof a.wingOff === 'number' ? a.wingOff : -1; n[o + 18] = a.sp;
       np++;

@@ -63,6 +63,13 @@ test('a frame: every plane in the fight, the person outside a jet, every munitio
   assert.equal('j' in r.f[1], false);
 });
 
+test('a numbered side is recorded as that number, so rivals stay apart in a replay', () => {
+  const r = new Recorder();
+  const sides = [false, true, 3, 7, 904];
+  r.step(1 / 30, sides.map((foe, i) => plane({ id: i + 1, foe })), []);
+  assert.deepEqual(r.f[0].p.map((row) => row[14]), [0, 1, 3, 7, 904]);
+});
+
 test('shift keeps recorded positions continuous across a re-centring', () => {
   const r = new Recorder();
   const p = plane({ id: 1, pos: new Vector3(30700, 500, -30700), vel: new Vector3(300, 0, -300) });
