@@ -53,6 +53,31 @@ class AsyncQueue {
     return true;
   }
 
+  // Like push(), but an item that no waiter takes at once is folded into the
+  // waiting ones by `merge(items, item)`, under the queue's lock; a queue
+  // whose reader is slow then holds what `merge` keeps, not every item.
+  template <typename Merge>
+  bool push_merged(T item, Merge&& merge) {
+    std::function<void(std::optional<T>)> waiter;
+    {
+      std::lock_guard hold(mutex_);
+      if (closed_) return false;
+      if (waiters_.empty()) {
+        merge(items_, std::move(item));
+        return true;
+      }
+      waiter = std::move(waiters_.front());
+      waiters_.pop_front();
+    }
+    waiter(std::move(item));
+    return true;
+  }
+
+  std::size_t size() const {
+    std::lock_guard hold(mutex_);
+    return items_.size();
+  }
+
   // Closes the queue; items already in it can still be popped.
   void close() {
     std::deque<std::function<void(std::optional<T>)>> waiting;

@@ -3,6 +3,7 @@
 #include "identity.h"
 
 #include <algorithm>
+#include <deque>
 #include <set>
 
 namespace skarvel::room {
@@ -84,6 +85,24 @@ void fan_out(Room& room, std::optional<std::string_view> exclude, const OutMessa
   std::lock_guard hold(room.peers_mutex);
   for (const auto& [peer, link] : room.peers)
     if (!exclude || peer != *exclude) link.put(message);
+}
+
+void enqueue(OutQueue& queue, OutMessage message) {
+  queue.push_merged(std::move(message), [](std::deque<OutMessage>& waiting, OutMessage m) {
+    if (m.left) {
+      // Its states would be dropped at the drain anyway.
+      std::erase_if(waiting, [&](const OutMessage& s) { return !s.left && s.peer == m.peer; });
+    } else {
+      auto same = std::find_if(waiting.begin(), waiting.end(), [&](const OutMessage& s) {
+        return !s.left && s.peer == m.peer && s.channel == m.channel;
+      });
+      if (same != waiting.end()) {
+        if (same->seq > m.seq) return;
+        waiting.erase(same);
+      }
+    }
+    waiting.push_back(std::move(m));
+  });
 }
 
 std::vector<OutMessage> coalesce(std::vector<OutMessage> drained) {

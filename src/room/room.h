@@ -55,6 +55,11 @@ struct LinkLife {
 
 using OutQueue = AsyncQueue<OutMessage>;
 
+// Puts a message on a link's queue, folding it into what already waits there
+// as the writer would (links.cpp): the queue of a link that cannot send keeps
+// one state per (peer, channel) instead of every message sent meanwhile.
+void enqueue(OutQueue& queue, OutMessage message);
+
 // A registered connection. Owning the queue's sending end: dropping the link
 // closes the queue, and its writer ends.
 class PeerLink {
@@ -69,7 +74,7 @@ class PeerLink {
     if (queue_) queue_->close();
   }
 
-  void put(OutMessage m) const { queue_->push(std::move(m)); }
+  void put(OutMessage m) const { enqueue(*queue_, std::move(m)); }
   Connection& connection() const { return *connection_; }
   std::uint64_t connection_id() const { return connection_id_; }
   const std::shared_ptr<LinkLife>& life() const { return life_; }

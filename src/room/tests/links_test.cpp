@@ -33,6 +33,27 @@ TEST(Coalesce, SendsTheNewestStateOfEachSenderAndChannelThenTheLefts) {
   for (auto& c : cases) EXPECT_EQ(describe(coalesce(c.in)), c.out) << c.name;
 }
 
+// A link whose writer cannot send (a member that stops reading) must not pile
+// up every message the others send meanwhile, and what it holds must go out
+// as the writer would have sent the whole pile.
+TEST(Enqueue, AStalledLinkHoldsOnlyWhatItWouldSend) {
+  OutQueue queue;
+  std::vector<OutMessage> all;
+  for (int i = 1; i <= 10'000; ++i) {
+    all.push_back(st(i % 2 ? "a" : "b", static_cast<std::uint8_t>(i % 4 < 2), i));
+    if (i == 5'000) all.push_back(lf("b"));
+  }
+  all.push_back(st("c", 0, 3));
+  all.push_back(st("c", 0, 2));  // an older copy queued later
+  all.push_back(lf("c"));
+  all.push_back(st("c", 1, 9));
+  for (const auto& m : all) enqueue(queue, m);
+  EXPECT_LE(queue.size(), 8u);
+  std::vector<OutMessage> drained;
+  while (auto m = queue.try_pop()) drained.push_back(std::move(*m));
+  EXPECT_EQ(describe(coalesce(drained)), describe(coalesce(all)));
+}
+
 TEST(Links, StatesTravelBothWaysThroughTheHost) {
   Squad s;
   auto& h = s.host();
