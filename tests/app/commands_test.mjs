@@ -76,7 +76,11 @@ async function main(exe) {
     assert.equal(sha256(got), sha256(want), 'film bytes');
     assert.deepEqual(readdirSync(films).sort(), ['Skarvel Test Film 2.webm', 'Skarvel Test Film.webm']);
     assert.deepEqual(readdirSync(path.join(home, 'Downloads')), []);
-    console.log('commands: version, full screen twice, a 5 MB film saved intact');
+    const big = r.bigBodies;
+    assert.deepEqual(big.answers, Array(10).fill('not a film'), 'large refused bodies');
+    const grownMb = (big.after - big.before) / 1024;
+    assert.ok(big.before > 0 && grownMb < 150, `ten 40 MB bodies left the shell ${grownMb.toFixed(0)} MB larger`);
+    console.log(`commands: version, full screen twice, a 5 MB film saved intact, large bodies not kept (${grownMb.toFixed(0)} MB grown)`);
   } catch (e) {
     screenshot(x.display, 'commands');
     if (run) console.error(run.stderr);

@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -32,6 +34,15 @@ bool fixture_dispatch(skarvel::CommandContext& context, skarvel::Call&& call) {
     auto name = call.headers.find("name");
     call.respond(Answer::value_of(
         {{"raw", call.raw}, {"bytes", bytes}, {"name", name == call.headers.end() ? Json() : Json(name->second)}}));
+    return true;
+  }
+  if (call.command == "fixture_memory") {
+    // The shell's resident memory in kB, so a test can see what a call keeps.
+    std::ifstream status("/proc/self/status");
+    long kb = -1;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) kb = std::atol(line.c_str() + 6);
+    call.respond(Answer::value_of(kb));
     return true;
   }
   if (call.command == "fixture_foreign") {

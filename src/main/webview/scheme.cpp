@@ -193,7 +193,6 @@ void AppScheme::serve(WebKitURISchemeRequest* request) {
 }
 
 void AppScheme::take_call(WebKitURISchemeRequest* request, std::string command) {
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
   auto read = std::make_unique<BodyRead>();
   read->request = GRef<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
   read->bridge = bridge_;
@@ -208,12 +207,12 @@ void AppScheme::take_call(WebKitURISchemeRequest* request, std::string command) 
   if (!bridge || !token || bridge->token() != token || !page || !is_app_uri(page)) {
     return finish_json(request, 403, "Forbidden", answer_text(Answer::failure("refused: not the app's page")));
   }
-  if (!body) {
+  // A new stream over the body each time it is asked for, and ours to release.
+  read->stream = adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!read->stream) {
     GBytes* empty = g_bytes_new(nullptr, 0);
     read->stream = adopt(g_memory_input_stream_new_from_bytes(empty));
     g_bytes_unref(empty);
-  } else {
-    read->stream = GRef<GInputStream>(G_INPUT_STREAM(g_object_ref(body)));
   }
   read_more(std::move(read));
 }

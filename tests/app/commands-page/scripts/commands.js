@@ -3,6 +3,8 @@
 import { film } from './film.js';
 
 const bridge = window.__SKARVEL__;
+export const BIG_BYTES = 40 * 1024 * 1024;
+export const BIG_POSTS = 10;
 
 const size = () => [innerWidth, innerHeight];
 
@@ -58,6 +60,15 @@ async function main() {
     json: await attempt(() => bridge.invoke('save_file', { name: 'film.webm' })),
   };
   results.caseMatters = await attempt(() => bridge.invoke('Version', {}));
+
+  // Large bodies refused after they were read: the shell must keep none of them.
+  const big = new Uint8Array(BIG_BYTES);
+  const refuse = () => bridge.invoke('save_file', big, { headers: { name: 'film.mov' } }).catch(String);
+  await refuse();
+  const before = await bridge.invoke('fixture_memory', {});
+  const answers = [];
+  for (let i = 0; i < BIG_POSTS; i++) answers.push(await refuse());
+  results.bigBodies = { answers, before, after: await bridge.invoke('fixture_memory', {}) };
   await bridge.invoke('fixture_report', { results });
 }
 
