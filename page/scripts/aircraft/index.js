@@ -80,6 +80,9 @@ export function load(list) {
 const loaded = load(ALL);
 export const AIRCRAFT = loaded.aircraft;
 export const faults = loaded.faults;
+// With the test flag a faulty definition stops the page right here: the module
+// graph fails to load, whatever start-up does next.
+if (TEST && faults.length) throw new Error(faults.join('\n'));
 
 // Called by start-up: with the test flag any faulty definition stops the page;
 // without any sound definition the page cannot start at all. Either way the
