@@ -325,7 +325,6 @@ export class Recorder {
   }
 
   _cut() {
-    let took = false;
     for (let i = 0; i < this.req.length; i++) {
       const r = this.req[i];
       if (this.t - r.t < TAIL) continue;
@@ -344,10 +343,9 @@ export class Recorder {
         else evs.push(a[ai++]);
       }
       c.e = evs;
+      // Sorted and trimmed at once, so a later kill of the same step is measured
+      // against the three best, not against this one.
       this.clips.push(c);
-      took = true;
-    }
-    if (took) {
       this.clips.sort((x, y) => y.score - x.score);
       if (this.clips.length > CLIPS) this.clips.length = CLIPS;
     }

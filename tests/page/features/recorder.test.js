@@ -136,11 +136,15 @@ test('only the three best clips survive', () => {
     { scores: [50, 90, 70, 80], want: [90, 80, 70] },
     { scores: [60, 60, 60, 60], want: [60, 60, 60] },
     { scores: [10], want: [10] },
+    // A list is several kills in one step (one blast): each is weighed against the best three.
+    { scores: [100, 50, 40, [90, 60]], want: [100, 90, 60] },
+    { scores: [[30, 20, 80, 70, 10]], want: [80, 70, 30] },
   ];
   for (const c of cases) {
     const r = new Recorder();
-    c.scores.forEach((s, i) => {
-      r.kill(plane({ id: 100 + i }), null, 'gun', s);
+    let id = 100;
+    c.scores.forEach((s) => {
+      for (const one of [].concat(s)) r.kill(plane({ id: id++ }), null, 'gun', one);
       run(r, 6, 1 / 30);
     });
     assert.deepEqual(r.clips.map((x) => x.score), c.want, c.scores.join(','));
