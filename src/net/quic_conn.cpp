@@ -19,7 +19,10 @@ namespace {
 // and the connection window bounds what an unread peer can make us hold.
 constexpr std::uint64_t kStreamWindow = 128 * 1024;
 constexpr std::uint64_t kConnectionWindow = 2 * 1024 * 1024;
-constexpr std::uint64_t kMaxStreams = 128;  // open at once; credit returns as streams are read
+// Our own streams not yet done with at once, whatever credit the peer grants:
+// each holds its bytes until acknowledged, so a peer that grants many streams
+// but takes no data must not make us hold every frame sent to it.
+constexpr std::size_t kMaxSending = 128;
 constexpr std::uint64_t kStopCode = 1;      // STOP_SENDING code for a stream over the read limit
 constexpr std::size_t kPacketBuffer = NGTCP2_MAX_PMTUD_UDP_PAYLOAD_SIZE;
 
@@ -124,6 +127,7 @@ QuicConn::QuicConn(Setup setup)
       alpns_(std::move(setup.alpns)),
       expected_(setup.expected),
       times_(setup.times),
+      stream_credit_(setup.stream_credit),
       timer_(core_->strand()) {}
 
 QuicConn::~QuicConn() = default;
@@ -176,7 +180,7 @@ room::Status QuicConn::init(bool server, const ngtcp2_cid& dcid, const ngtcp2_ci
   ngtcp2_transport_params params;
   ngtcp2_transport_params_default(&params);
   params.initial_max_streams_bidi = 0;
-  params.initial_max_streams_uni = kMaxStreams;
+  params.initial_max_streams_uni = stream_credit_;
   params.initial_max_stream_data_bidi_local = 0;
   params.initial_max_stream_data_bidi_remote = 0;
   params.initial_max_stream_data_uni = kStreamWindow;
@@ -559,6 +563,10 @@ asio::awaitable<room::Result<std::int64_t>> QuicConn::open_uni() {
   auto self = shared_from_this();
   for (;;) {
     if (phase_ != Phase::open) co_return R::failure("the connection has ended");
+    if (sending_.size() >= kMaxSending) {
+      co_await changed_.wait(Clock::time_point::max());  // a stream of ours closes as the peer takes it
+      continue;
+    }
     std::int64_t id = -1;
     const int rv = ngtcp2_conn_open_uni_stream(conn_.get(), &id, nullptr);
     if (rv == 0) {

@@ -57,6 +57,7 @@ class QuicConn : public std::enable_shared_from_this<QuicConn> {
     std::vector<std::string> alpns;
     std::optional<room::EndpointId> expected;  // a client: the id it dialled
     QuicTimes times;
+    std::uint64_t stream_credit = 128;  // streams the peer may open towards us at once
   };
   static room::Result<std::shared_ptr<QuicConn>> client(Setup setup);
   // `original` is the id the client first dialled when it comes back after a
@@ -133,6 +134,7 @@ class QuicConn : public std::enable_shared_from_this<QuicConn> {
   std::vector<std::string> alpns_;
   std::optional<room::EndpointId> expected_;
   QuicTimes times_;
+  std::uint64_t stream_credit_;
   bool server_ = false;
 
   TlsLink link_{};

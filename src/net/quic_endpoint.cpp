@@ -116,7 +116,7 @@ void EndpointCore::accept_new(const Udp::endpoint& from, const std::uint8_t* dat
   }
   const VirtualAddress peer = paths_.attach(from);
   QuicConn::Setup setup{shared_from_this(), peer, next_serial_++, settings_.options.alpns, std::nullopt,
-                        settings_.times};
+                        settings_.times, settings_.stream_credit};
   auto made = QuicConn::server(std::move(setup), hd, retried ? &original : nullptr);
   if (!made.ok()) {
     paths_.detach(peer);
@@ -191,7 +191,7 @@ asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> EndpointCore::connect(r
   if (conns_.size() >= kMaxConnections) co_return R::failure("too many connections");
 
   const VirtualAddress path = paths_.attach(*address);
-  QuicConn::Setup setup{self, path, next_serial_++, {alpn}, peer, settings_.times};
+  QuicConn::Setup setup{self, path, next_serial_++, {alpn}, peer, settings_.times, settings_.stream_credit};
   auto made = QuicConn::client(std::move(setup));
   if (!made.ok()) {
     paths_.detach(path);

@@ -27,6 +27,7 @@ struct EndpointSettings {
   std::shared_ptr<const AddressBook> addresses;
   // Handshakes at once beyond which an arriving client must answer a Retry.
   std::size_t retry_above = 4;
+  std::uint64_t stream_credit = 128;  // streams a peer may open towards us at once
 };
 
 class EndpointCore : public std::enable_shared_from_this<EndpointCore> {

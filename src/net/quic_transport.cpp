@@ -206,6 +206,7 @@ asio::awaitable<room::Result<std::shared_ptr<room::Endpoint>>> QuicTransport::bi
   settings.options = std::move(options);
   settings.times = options_.times;
   settings.retry_above = options_.retry_above;
+  settings.stream_credit = options_.stream_credit;
   settings.addresses = addresses_;
   auto core = EndpointCore::make(executor, std::move(settings));
   if (!core.ok()) co_return R::failure(core.error);

@@ -22,6 +22,8 @@ struct QuicOptions {
   // Handshakes in progress beyond which a new client must first prove its
   // address with a Retry round trip (0: always).
   std::size_t retry_above = 4;
+  // Streams a peer may have open towards us at once; credit returns as they are read.
+  std::uint64_t stream_credit = 128;
 };
 
 class QuicTransport : public room::Transport {

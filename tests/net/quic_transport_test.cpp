@@ -1,6 +1,7 @@
 // The QUIC transport between endpoints of one process on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <random>
 #include <thread>
@@ -348,6 +349,48 @@ TEST_F(QuicTest, StreamsDroppedUnreadGiveTheirCreditBack) {
   auto r = wait(got);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(*r.value, bytes(1000));
+  run(guest->close());
+  run(host->close());
+}
+
+// A peer may grant far more streams than it takes data for; our streams keep
+// their bytes until acknowledged, so a sender must stop opening new ones
+// rather than hold every frame queued for such a peer.
+TEST_F(QuicTest, ASenderHoldsABoundedNumberOfStreamsForAPeerThatTakesNothing) {
+  QuicOptions generous = loopback();
+  generous.stream_credit = 100000;
+  QuicTransport host_transport(generous);
+  auto host = bind(1, true, {kAlpn}, &host_transport);
+  transport_.addresses().set(host->id(), *local_address(*host));
+  auto guest = bind(2, false);
+  auto l = link(host, guest);
+  constexpr int kStreams = 300;
+  auto done = std::make_shared<std::atomic<int>>(0);
+  auto sent = start([](std::shared_ptr<Connection> c, std::shared_ptr<std::atomic<int>> done) -> asio::awaitable<int> {
+    int ok = 0;
+    for (int i = 0; i < kStreams; ++i) {
+      ok += (co_await send(c, bytes(65000))).ok();
+      ++*done;
+    }
+    co_return ok;
+  }(l.guest_side, done));
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (*done < 128 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  EXPECT_GE(done->load(), 128);
+  // Nothing the host does can free a stream now; the sender must be waiting.
+  EXPECT_NE(sent.wait_for(500ms), std::future_status::ready);
+  EXPECT_LT(done->load(), kStreams);
+  // Once the host reads, everything goes out.
+  auto received = start([](std::shared_ptr<Connection> c) -> asio::awaitable<int> {
+    int ok = 0;
+    for (int i = 0; i < kStreams; ++i) {
+      auto r = co_await receive(c);
+      ok += r.ok() && r.value->size() == 65000;
+    }
+    co_return ok;
+  }(l.host_side));
+  EXPECT_EQ(wait(sent), kStreams);
+  EXPECT_EQ(wait(received), kStreams);
   run(guest->close());
   run(host->close());
 }
