@@ -43,8 +43,11 @@ struct File {
 };
 
 void write_file(const fs::path& path, const std::string& bytes) {
+  // A temporary of each writer's own: files of equal content share one cache
+  // entry, and their workers may write it at the same time.
+  static std::atomic<unsigned> writers{0};
   fs::path tmp = path;
-  tmp += ".tmp";
+  tmp += "." + std::to_string(writers++) + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -1,0 +1,20 @@
+# Packs a folder of files with equal content, from an empty cache each time:
+# their streams share one cache entry, which several workers may write at once.
+#   cmake -DPACK=<skarvel-pack> -DWORK=<scratch folder> -P same_content_test.cmake
+file(REMOVE_RECURSE "${WORK}")
+foreach(i RANGE 23)
+  file(WRITE "${WORK}/page/part${i}.js" "export const same = 1;\n")
+endforeach()
+foreach(run RANGE 19)
+  file(REMOVE_RECURSE "${WORK}/out.cache")
+  execute_process(COMMAND "${PACK}" "${WORK}/page" "${WORK}/out" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "run ${run} of the packer failed: ${err}")
+  endif()
+endforeach()
+file(GLOB left "${WORK}/out.cache/*")
+list(LENGTH left count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "the cache should hold one stream, holds: ${left}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
