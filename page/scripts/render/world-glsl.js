@@ -267,7 +267,7 @@ vec3 stars(vec3 d) {
   vec2 q = vec2(atan(dot(d, t2), dot(d, t1)) / 6.2831853, g);
   float tex = texture(tD, q * vec2(3., 1.4)).r * texture(tD, q * vec2(11., 5.) + .3).r * 2.2;
   float lane = 1. - .75 * exp(-260. * g * g) * smoothstep(.35, .6, texture(tD, q * vec2(6., 2.) + .7).r);
-  s += vec3(.50, .55, .72) * .05 * exp(-16. * g * g) * tex * lane * 4.;
+  s += vec3(.50, .55, .72) * .05 * exp(-16. * g * g) * tex * lane;
   return s;
 }
 vec3 aurora(vec3 d) {
@@ -285,7 +285,7 @@ vec3 aurora(vec3 d) {
     col *= curtain * exp(-2.3 * hf) * (i < 2 ? .4 : 1.);
     acc = mix(acc, col, .6);
   }
-  return acc * .34 * smoothstep(.03, .22, d.y) * 6.;
+  return acc * .34 * smoothstep(.03, .22, d.y);
 }
 vec3 skyCol(vec3 d, float disc) {
   vec3 c = skyLut(d);
