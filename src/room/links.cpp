@@ -222,6 +222,9 @@ void on_frame(Room& room, const LinkLife& link, std::span<const std::uint8_t> by
   }
 
   if (frame->channel > 1) return;  // the room carries channels 0 and 1 only
+  // No member sends more; a longer text in a frame with a short id field
+  // would no longer fit the reader's limit once relayed with the full id.
+  if (frame->payload.size() > longest_text) return;
   if (!valid_utf8(frame->payload)) return;
   auto text = std::make_shared<const std::string>(frame->payload);
   {

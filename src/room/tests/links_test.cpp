@@ -255,6 +255,27 @@ TEST(Links, OversizedAndBrokenStreamsAreDroppedAndTheLinkStays) {
   EXPECT_TRUE(s.links(h, 1));
 }
 
+// A guest that sends a short id field can fit a longer text in its frame than
+// the host's relayed copy, which carries the 12-byte id, may hold; the host
+// must not keep a message its other guests can never read.
+TEST(Links, WhatTheHostKeepsEveryGuestCanRead) {
+  Squad s;
+  auto& h = s.host();
+  auto& g1 = s.guest();
+  auto& g2 = s.guest();
+  ASSERT_TRUE(s.links(h, 2));
+  auto link = s.net->find(g1.room->endpoint->id())->connections().at(0);
+  auto text = std::make_shared<const std::string>(longest_stream - frame_head - 5, 'x');
+  auto frame = build_frame(OutMessage::state("", 0, 0, text));  // older than the say below
+  ASSERT_LE(frame.size(), longest_stream);
+  link->send_raw(frame);
+  say(*g1.room, 0, "after");
+  ASSERT_TRUE(g2.events.wait_for(RoomEvent::state(g1.room->me, 0, "after")));
+  ASSERT_TRUE(h.events.wait_for(RoomEvent::state(g1.room->me, 0, "after")));
+  EXPECT_FALSE(h.events.has(RoomEvent::state(g1.room->me, 0, *text)));
+  EXPECT_EQ(h.events.count(), g2.events.count());
+}
+
 }  // namespace
 }  // namespace skarvel::room::test
 
