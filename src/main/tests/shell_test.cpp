@@ -6,6 +6,7 @@
 #include "framework.h"
 #include "webview/bridge_script.h"
 #include "webview/browser_args.h"
+#include "webview/invoke.h"
 #include "webview/origin.h"
 
 #include <brotli/encode.h>
@@ -190,4 +191,37 @@ TEST(AssetTable, RefusesABrokenPack) {
     EXPECT_THROW(AssetTable(AssetPack{entries, blob, {}}), std::runtime_error);
   const AssetEntry fine[] = {{"/a"sv, 0, 4, 1}, {"/b"sv, 4, 4, 1}};
   EXPECT_NO_THROW(AssetTable(AssetPack{fine, blob, {}}));
+}
+
+// The view is a plain object standing in for one: anything the bridge sends
+// to it is refused by WebKit's type check, with a critical message counted here.
+TEST(Bridge, ChannelMessagesQueuedForAnEarlierPageNeverReachTheNewOne) {
+  static int sent;
+  sent = 0;
+  const GLogFunc previous = g_log_set_default_handler(
+      +[](const gchar*, GLogLevelFlags level, const gchar*, gpointer) {
+        if (level & G_LOG_LEVEL_CRITICAL) ++sent;
+      },
+      nullptr);
+  GObject* stand_in = G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
+  auto bridge = std::make_shared<webview::Bridge>(reinterpret_cast<WebKitWebView*>(stand_in), nullptr,
+                                                  CommandHandler{}, "ab", true);
+  const auto settle = [] {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  };
+
+  bridge->page_loaded();
+  bridge->deliver(1, 1, "\"for this page\"");
+  settle();
+  EXPECT_EQ(sent, 1) << "a message of the current page is sent";
+
+  bridge->deliver(1, 1, "\"queued, then the page changes\"");
+  bridge->page_loaded();
+  settle();
+  EXPECT_EQ(sent, 1) << "a message queued before the new page committed is dropped";
+
+  bridge->detach();
+  g_log_set_default_handler(previous, nullptr);
+  g_object_unref(stand_in);
 }

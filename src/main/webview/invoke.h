@@ -35,7 +35,11 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
   void deliver(std::int64_t channel, std::uint64_t load, std::string json_text);
 
   // A new document has been committed in the view. Event-loop thread.
-  void page_loaded() { ++load_; }
+  // Messages still queued were accepted for the page that just went.
+  void page_loaded() {
+    ++load_;
+    pending_.clear();
+  }
 
   // Forgets the web view; later deliveries are dropped.
   void detach() { view_ = nullptr; }
