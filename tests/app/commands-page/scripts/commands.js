@@ -3,8 +3,8 @@
 import { film } from './film.js';
 
 const bridge = window.__SKARVEL__;
-export const BIG_BYTES = 40 * 1024 * 1024;
-export const BIG_POSTS = 10;
+const BIG_BYTES = 40 * 1024 * 1024;
+const BIG_POSTS = 10;
 
 const size = () => [innerWidth, innerHeight];
 
