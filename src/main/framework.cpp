@@ -59,6 +59,11 @@ Builder& Builder::invoke_handler(CommandFn handler) {
   return *this;
 }
 
+Builder& Builder::test_hooks(webview::TestHooks hooks) {
+  test_hooks_ = hooks;
+  return *this;
+}
+
 const Plugin* Builder::find_plugin(std::string_view name) const {
   for (const auto& p : plugins_)
     if (p.name == name) return &p;
@@ -83,6 +88,7 @@ void Builder::run(std::shared_ptr<const AppContext> context, asio::io_context& r
   settings.handler = [&commands, handler = handler_](Call&& call) {
     return handler && handler(commands, std::move(call));
   };
+  settings.test = test_hooks_;
   webview::run(settings);
 }
 

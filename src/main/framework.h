@@ -4,6 +4,7 @@
 #include "app.h"
 #include "commands.h"
 #include "context.h"
+#include "webview/webview.h"
 
 #include <asio/io_context.hpp>
 
@@ -39,6 +40,8 @@ class Builder {
   Builder& plugin(Plugin plugin);
   Builder& manage(std::shared_ptr<App> app);
   Builder& invoke_handler(CommandFn handler);
+  // Only the test builds call this.
+  Builder& test_hooks(webview::TestHooks hooks);
 
   const Plugin* find_plugin(std::string_view name) const;
   App* managed() const { return app_.get(); }
@@ -52,6 +55,7 @@ class Builder {
   std::vector<Plugin> plugins_;
   std::shared_ptr<App> app_;
   CommandFn handler_;
+  webview::TestHooks test_hooks_;
 };
 
 }  // namespace skarvel

@@ -77,7 +77,7 @@ int fatal(const std::string& message) {
 
 }  // namespace
 
-int start(CommandFn handler) {
+int start(CommandFn handler, webview::TestHooks hooks) {
   Builder builder;
   try {
     builder.plugin(updater_plugin());
@@ -91,6 +91,7 @@ int start(CommandFn handler) {
       room::RoomSetup{std::make_shared<net::QuicTransport>(), room::RoomLimits{}});
   builder.manage(std::move(app));
   builder.invoke_handler(std::move(handler));
+  builder.test_hooks(hooks);
 
   ContextJob job;
   if (!run_context_thread(job)) return fatal("unable to create thread with 8MiB stack");

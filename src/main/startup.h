@@ -13,6 +13,7 @@ inline constexpr std::size_t kContextStack = 8u << 20;
 // the builder, the updater plug-in, a managed App, the handler, the context
 // (on its own 8 MiB thread, joined), then the event loop. Answers the exit
 // status: 0 when the window was closed, kFatalExit after printing why not.
-int start(CommandFn handler);
+// Only the test builds pass hooks.
+int start(CommandFn handler, webview::TestHooks hooks = {});
 
 }  // namespace skarvel

@@ -5,7 +5,8 @@
 //
 // "window": the window's title, size, centring, smallest size and first colour,
 // and what the fixture page reports from the app origin (assets, storage, the
-// bridge, refused navigation), twice, so that storage is seen to persist.
+// bridge, refused navigation, the microphone granted to the page alone, over
+// WebKit's fake capture devices), twice, so that storage is seen to persist.
 // "failures": the fatal start-up paths and their exit status 101.
 // Waits poll a condition with a deadline; a failure saves a screenshot to tests/artifacts/.
 import { mkdtempSync, rmSync, existsSync } from 'node:fs';
@@ -126,6 +127,9 @@ function checkReport(r, round) {
     foreignFrame: 'about:blank',
     popup: true,
     audio: 'running',
+    microphone: [['audio', 'live']],
+    camera: 'NotAllowedError',
+    frameMicrophone: ['NotAllowedError', 'null'],
     topNavigation: 'stayed',
   };
   for (const [k, v] of Object.entries(expected)) assert.deepEqual(r[k], v, `page check "${k}"`);

@@ -1,5 +1,6 @@
 // The shell on the fixture page, with a few commands only the app tests use:
 // the page reports what it found, and exercises echo, raw bodies and channels.
+// It alone turns on WebKit's fake capture devices.
 #include "startup.h"
 
 #include <asio/steady_timer.hpp>
@@ -72,4 +73,5 @@ bool fixture_dispatch(skarvel::CommandContext& context, skarvel::Call&& call) {
 
 }  // namespace
 
-int main() { return skarvel::start(fixture_dispatch); }
+// WebKit's fake capture devices stand in for a microphone, which a virtual display lacks.
+int main() { return skarvel::start(fixture_dispatch, {.mock_capture_devices = true}); }

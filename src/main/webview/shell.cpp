@@ -61,12 +61,13 @@ WebKitWebContext* new_context(const Config& config) {
   return WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr));
 }
 
-void apply_settings(WebKitWebView* view, const WindowConfig& window) {
+void apply_settings(WebKitWebView* view, const WindowConfig& window, const TestHooks& test) {
   BrowserSwitches switches = read_browser_args(window.browser_args);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_webgl(settings, TRUE);
   webkit_settings_set_enable_webaudio(settings, TRUE);
   webkit_settings_set_enable_media_stream(settings, TRUE);  // the microphone, behind the permission check
+  webkit_settings_set_enable_mock_capture_devices(settings, test.mock_capture_devices ? TRUE : FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
@@ -96,6 +97,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
 }
 
 // The microphone for push-to-talk, for the app's own page only; nothing else.
+// WebKit says nothing of which frame asks: it refuses frames of other origins
+// itself, unless the page delegates the microphone to one with allow=.
 gboolean permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
   const char* uri = webkit_web_view_get_uri(view);
   bool ours = uri && is_app_uri(uri);
@@ -197,7 +200,7 @@ void run(const ShellSettings& settings) {
                                             "user-content-manager", content.get(), "website-policies",
                                             policies.get(), nullptr));
   if (!view) throw std::runtime_error("the web view could not be created");
-  apply_settings(view, wc);
+  apply_settings(view, wc, settings.test);
   paint_background(window, view, wc.background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(permission_request), nullptr);

@@ -21,6 +21,13 @@ inline constexpr std::string_view kOrigin = "skarvel://app";
 // Raw-body calls arrive as a POST to kOrigin + kInvokePath + <command>.
 inline constexpr std::string_view kInvokePath = "/__invoke/";
 
+// What only the test builds switch on; the app leaves all of it off.
+struct TestHooks {
+  // WebKit's fake microphone and camera, so that capture can be checked where
+  // there is no device (a virtual display).
+  bool mock_capture_devices = false;
+};
+
 struct ShellSettings {
   const Config* config = nullptr;  // the window table, identity and capability
   std::vector<std::span<const std::uint8_t>> icons;  // PNG files of the window icon, small to large
@@ -29,6 +36,7 @@ struct ShellSettings {
   std::function<std::optional<std::vector<std::uint8_t>>(std::string_view key)> asset;
   // Takes every call from the page; a call it does not handle is answered "not handled".
   CommandHandler handler;
+  TestHooks test;
 };
 
 // Opens the display, the window and its web view on the page, and runs the

@@ -81,6 +81,39 @@ function frameRefused(url) {
   });
 }
 
+// The failure's name, or what was granted: the kind and state of each track.
+async function capture(constraints) {
+  try {
+    const stream = await navigator.mediaDevices.getUserMedia(constraints);
+    const tracks = stream.getTracks().map((t) => [t.kind, t.readyState]);
+    stream.getTracks().forEach((t) => t.stop());
+    return tracks;
+  } catch (e) {
+    return e && e.name ? e.name : String(e);
+  }
+}
+
+// A frame of an origin of its own (sandboxed, so opaque) asking for the
+// microphone, which the page does not delegate to it: it must be refused.
+function frameCapture() {
+  return new Promise((resolve) => {
+    const f = document.createElement('iframe');
+    f.setAttribute('sandbox', 'allow-scripts');
+    f.srcdoc = `<script>
+      navigator.mediaDevices.getUserMedia({ audio: true }).then(
+        (s) => { s.getTracks().forEach((t) => t.stop()); parent.postMessage({ mic: ['granted', origin] }, '*'); },
+        (e) => parent.postMessage({ mic: [e.name, origin] }, '*'));
+    <\/script>`;
+    addEventListener('message', function got(e) {
+      if (e.source !== f.contentWindow || !e.data || !e.data.mic) return;
+      removeEventListener('message', got);
+      f.remove();
+      resolve(e.data.mic);
+    });
+    document.body.appendChild(f);
+  });
+}
+
 // Top-level navigation elsewhere must be refused: the page stays and goes on.
 function topNavigationRefused(url) {
   return new Promise((resolve) => {
@@ -166,6 +199,9 @@ async function main() {
       await ctx.close();
       return state;
     }),
+    await check('microphone', () => capture({ audio: true })),
+    await check('camera', () => capture({ video: true })),
+    await check('frameMicrophone', frameCapture),
     await check('unknown', () => rejection(bridge.invoke('no_such_command', {}))),
     await check('caseMatters', () => rejection(bridge.invoke('Fixture_echo', {}))),
     await check('echo', () => bridge.invoke('fixture_echo', { a: [1, 'two', null], s: '\u2028</script>' })),
