@@ -34,37 +34,27 @@ gtest_discover_tests(skarvel_commands_test DISCOVERY_TIMEOUT 30)
 
 # Tests of the updater, against an HTTPS server on loopback with a test
 # certificate authority and packages signed by minisign, all made at test time.
-find_program(SKARVEL_NODE node)
-find_program(SKARVEL_OPENSSL openssl)
-find_program(SKARVEL_MINISIGN minisign)
+find_program(SKARVEL_NODE node REQUIRED)
+find_program(SKARVEL_OPENSSL openssl REQUIRED)
+find_program(SKARVEL_MINISIGN minisign REQUIRED)
 set(update_tests_dir "${PROJECT_SOURCE_DIR}/tests/update")
-if(SKARVEL_NODE AND SKARVEL_OPENSSL AND SKARVEL_MINISIGN AND EXISTS "${update_tests_dir}")
-  add_executable(skarvel_update_marker "${update_tests_dir}/marker_program.cpp")
-  add_executable(skarvel_update_probe "${update_tests_dir}/install_probe.cpp")
-  target_link_libraries(skarvel_update_probe PRIVATE skarvel_commands)
-  add_executable(skarvel_update_test
-    "${update_tests_dir}/version_test.cpp"
-    "${update_tests_dir}/minisign_test.cpp"
-    "${update_tests_dir}/manifest_test.cpp"
-    "${update_tests_dir}/https_fixture.cpp"
-    "${update_tests_dir}/updates_test.cpp")
-  target_include_directories(skarvel_update_test PRIVATE "${update_tests_dir}")
-  target_link_libraries(skarvel_update_test PRIVATE skarvel_commands GTest::gtest_main)
-  add_dependencies(skarvel_update_test skarvel_update_marker skarvel_update_probe)
-  target_compile_definitions(skarvel_update_test PRIVATE
-    SKARVEL_NODE="${SKARVEL_NODE}"
-    SKARVEL_OPENSSL="${SKARVEL_OPENSSL}"
-    SKARVEL_MINISIGN="${SKARVEL_MINISIGN}"
-    SKARVEL_TEST_SERVER="${update_tests_dir}/server.mjs"
-    SKARVEL_MARKER_PROGRAM="$<TARGET_FILE:skarvel_update_marker>"
-    SKARVEL_INSTALL_PROBE="$<TARGET_FILE:skarvel_update_probe>")
-  gtest_discover_tests(skarvel_update_test DISCOVERY_TIMEOUT 30)
-else()
-  message(WARNING "updater tests need node, openssl and minisign; not built")
-endif()
-
-# The commands in the built app (tests/app): registered once the rest of this
-# folder has defined the shell and its executable helper.
-if(EXISTS "${PROJECT_SOURCE_DIR}/tests/app/commands_test.cmake")
-  cmake_language(DEFER CALL include "${PROJECT_SOURCE_DIR}/tests/app/commands_test.cmake")
-endif()
+add_executable(skarvel_update_marker "${update_tests_dir}/marker_program.cpp")
+add_executable(skarvel_update_probe "${update_tests_dir}/install_probe.cpp")
+target_link_libraries(skarvel_update_probe PRIVATE skarvel_commands)
+add_executable(skarvel_update_test
+  "${update_tests_dir}/version_test.cpp"
+  "${update_tests_dir}/minisign_test.cpp"
+  "${update_tests_dir}/manifest_test.cpp"
+  "${update_tests_dir}/https_fixture.cpp"
+  "${update_tests_dir}/updates_test.cpp")
+target_include_directories(skarvel_update_test PRIVATE "${update_tests_dir}")
+target_link_libraries(skarvel_update_test PRIVATE skarvel_commands GTest::gtest_main)
+add_dependencies(skarvel_update_test skarvel_update_marker skarvel_update_probe)
+target_compile_definitions(skarvel_update_test PRIVATE
+  SKARVEL_NODE="${SKARVEL_NODE}"
+  SKARVEL_OPENSSL="${SKARVEL_OPENSSL}"
+  SKARVEL_MINISIGN="${SKARVEL_MINISIGN}"
+  SKARVEL_TEST_SERVER="${update_tests_dir}/server.mjs"
+  SKARVEL_MARKER_PROGRAM="$<TARGET_FILE:skarvel_update_marker>"
+  SKARVEL_INSTALL_PROBE="$<TARGET_FILE:skarvel_update_probe>")
+gtest_discover_tests(skarvel_update_test DISCOVERY_TIMEOUT 30)
