@@ -3,3 +3,6 @@
 import { plug } from '../core/plug.js';
 
 plug({ id: 'film' });
+
+// The films tab was opened: nothing to list until the library is built.
+export function openFilms() {}

@@ -2,6 +2,7 @@
 // camera slots too, so one camera drives both.
 // The cloud march, accumulation and composite join this module with makeClouds.
 import { Matrix4, Vector2 } from 'three';
+import { full } from './gl.js';
 
 export const V = {
   uInvP: { value: new Matrix4() },
@@ -17,3 +18,24 @@ export const V = {
   uSee: { value: 1 },
   uLow: { value: new Vector2(1, 1) },
 };
+
+// Stand-in for the cloud layer until the march is built: no clouds are drawn and
+// the composite copies the scene as it is.
+export function makeClouds() {
+  let copy = null;
+  return {
+    resize(w, h) {
+      V.uLow.value.set(Math.max(2, Math.floor(w)), Math.max(2, Math.floor(h)));
+      V.uReset.value = 1;
+    },
+    render() { V.uReset.value = 0; },
+    composite(renderer, scene, target) {
+      if (!copy) {
+        copy = full(`uniform sampler2D tScene; layout(location = 0) out vec4 oC;
+          void main() { oC = texelFetch(tScene, ivec2(gl_FragCoord.xy), 0); }`, { tScene: V.tScene });
+      }
+      V.tScene.value = scene;
+      copy.draw(renderer, target);
+    },
+  };
+}
