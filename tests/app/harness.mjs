@@ -2,7 +2,7 @@
 // the way a desktop session would, waits on conditions, screenshots on failure.
 // Importing this starts nothing.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -54,6 +54,7 @@ export function appEnv(display, home, extra = {}) {
     GDK_BACKEND: 'x11',
     NO_AT_BRIDGE: '1',
     LIBGL_ALWAYS_SOFTWARE: '1',
+    ...sanitizerOptions(),
     ...extra,
   };
   if (display) env.DISPLAY = display;
@@ -62,23 +63,86 @@ export function appEnv(display, home, extra = {}) {
   return env;
 }
 
+// In a sanitizer build ctest sets these; the app gets them too, so that a
+// finding in it stops it and leaves a report (see sanitizerReport).
+const SANITIZER_OPTIONS = ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS', 'TSAN_OPTIONS'];
+function sanitizerOptions() {
+  return Object.fromEntries(SANITIZER_OPTIONS.filter((k) => process.env[k]).map((k) => [k, process.env[k]]));
+}
+
+// Each launch writes its reports to a folder of its own (beside the run's
+// other reports when the options name a log_path), so a test knows its own.
+function reportFolder(env) {
+  const logged = SANITIZER_OPTIONS.map((k) => /(?:^|:)log_path=([^:]+)/.exec(env[k] || '')).find(Boolean);
+  if (!logged) return null;
+  const parent = path.dirname(logged[1]);
+  mkdirSync(parent, { recursive: true });
+  const dir = mkdtempSync(path.join(parent, 'app-'));
+  for (const k of SANITIZER_OPTIONS) {
+    if (env[k]) env[k] = env[k].replace(/(^|:)log_path=[^:]+/, `$1log_path=${path.join(dir, 'report')}`);
+  }
+  return dir;
+}
+
+// A sanitizer report's own lines; warnings that stop nothing do not count.
+const FINDING = /^==\d+==ERROR: \w+Sanitizer|^WARNING: ThreadSanitizer|^SUMMARY: \w+Sanitizer|^\S+:\d+:\d+: runtime error: /m;
+
+// The text of every report the run's app wrote (its folder and its stderr), or ''.
+export function sanitizerReport(run) {
+  const texts = [];
+  if (FINDING.test(run.stderr)) texts.push(run.stderr);
+  if (run.reports) {
+    for (const f of readdirSync(run.reports)) {
+      const text = readFileSync(path.join(run.reports, f), 'utf8');
+      if (FINDING.test(text)) texts.push(`${f}:\n${text}`);
+    }
+  }
+  return texts.join('\n');
+}
+
+// Whatever each test does with its runs, a report fails the test process.
+const launched = [];
+function failOnReports() {
+  let failed = false;
+  for (const run of launched) {
+    if (run.reportSeen) continue;
+    const text = sanitizerReport(run);
+    if (text) {
+      console.error('sanitizer report from the app:\n' + text);
+      failed = true;
+    }
+  }
+  if (failed) process.exitCode = 1;
+}
+
 // The app in a session bus of its own, in its own process group so that stop() ends all of it.
+// stop() throws when the app left a sanitizer report.
 export function launch(exe, env) {
+  env = { ...env };
+  const reports = reportFolder(env);
   const p = spawn('dbus-run-session', ['--', exe], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
-  const out = { stdout: '', stderr: '', code: undefined };
+  const out = { stdout: '', stderr: '', code: undefined, reports };
   p.stdout.on('data', (d) => (out.stdout += d));
   p.stderr.on('data', (d) => (out.stderr += d));
   out.exited = new Promise((r) => p.on('exit', (code, signal) => r((out.code = code ?? signal))));
   out.stop = async () => {
-    if (out.code !== undefined) return;
-    try {
-      process.kill(-p.pid, 'SIGTERM');
-    } catch {}
-    await within(out.exited, 5000);
-    try {
-      process.kill(-p.pid, 'SIGKILL');
-    } catch {}
+    if (out.code === undefined) {
+      try {
+        process.kill(-p.pid, 'SIGTERM');
+      } catch {}
+      await within(out.exited, 5000);
+      try {
+        process.kill(-p.pid, 'SIGKILL');
+      } catch {}
+    }
+    const text = sanitizerReport(out);
+    if (text) {
+      out.reportSeen = true;
+      throw new Error('sanitizer report from the app:\n' + text);
+    }
   };
+  if (launched.length === 0) process.on('exit', failOnReports);
+  launched.push(out);
   return out;
 }
 
