@@ -19,9 +19,6 @@ const _dir = { x: 0, y: 0, z: 0 };
 // A wingman whose trip home has reached the rail or the runway is flown onto the strip.
 const onTrip = (p) => !!p.trip && typeof p.trip.a === 'number';
 
-// Enemies already in contact with the player's jet: one collision per contact.
-const touching = new Set();
-
 export function step(dt) {
   // 1. Clocks.
   S.time += dt;
@@ -128,24 +125,24 @@ function fall(p, dt) {
 
 const HIT = [50, 80, 200];
 
+// Each enemy in contact with the player's jet carries `bump` until the pair separates,
+// so one contact is one collision, not one every step.
 function collide(me) {
-  if (!up(me)) { touching.clear(); return; }
   const planes = S.planes;
-  const mh = me.craft.size.hit;
+  const live = up(me);
+  const mh = live ? me.craft.size.hit : 0;
   for (let i = 0; i < planes.length; i++) {
     const p = planes[i];
     if (!p.foe) continue;
+    if (!live) { p.bump = false; continue; }
     const r = (11 / 15) * (mh + p.craft.size.hit);
     const close = up(p) && p.pos.distanceToSquared(me.pos) < r * r;
-    if (!close) { touching.delete(p); continue; }
-    if (touching.has(p)) continue;
-    touching.add(p);
+    if (!close) { p.bump = false; continue; }
+    if (p.bump || !me.alive) continue;
+    p.bump = true;
     p.hurt(200, me, 'collision');
-    if (me.alive) me.hurt(HIT[S.diff] !== undefined ? HIT[S.diff] : 80, p, 'collision');
-    if (!me.alive) break;
+    me.hurt(HIT[S.diff] !== undefined ? HIT[S.diff] : 80, p, 'collision');
   }
-  // Planes that left the list are no longer in contact.
-  if (touching.size) for (const p of touching) if (!planes.includes(p)) touching.delete(p);
 }
 
 // A removed plane is no longer anybody's target, claim or focus.
@@ -153,7 +150,6 @@ function forget(p) {
   if (S.target === p) S.target = null;
   if (S.mine === p) S.mine = null;
   if (S.focus === p) S.focus = null;
-  touching.delete(p);
 }
 
 const sub = (v, x, z) => { if (v) { v.x -= x; v.z -= z; } };
