@@ -205,7 +205,7 @@ export function ignite(p, F, o, id) {
   burning.set(p, { t, dps: F.dps, o: o || null, id: id || null, acc: 0 });
 }
 
-const SMOKE = Object.freeze({ life: 0.9, size: [1, 4.5], opacity: 0.8, heat: 1.2, albedo: 0.08, drag: 1.6 });
+const SMOKE = Object.freeze({ life: 0.9, s0: 1, s1: 4.5, a: 0.8, heat: 1.2, alb: 0.08, drag: 1.6 });
 const FIRE_INFO = { id: null, dir: null, at: null, mid: null };
 const gone = [];
 let burnDt = 0;
