@@ -47,7 +47,7 @@ const ZERO = Object.freeze(new Vector3());
 // Standard heat-seeker turn rates, rad/s, by side (easy, normal, hard).
 export const HEAT_TURN = Object.freeze({ me: [1.5, 1.25, 1], wing: 0.85, foe: [0.42, 0.55, 0.72] });
 
-export const side = sideName;
+export { sideName as side };
 
 // Scratch, used within one call only.
 const _v = new Vector3();
@@ -65,7 +65,7 @@ let stepDt = 1 / 60;
 
 export function turnOf(a, o) {
   const K = (a && a.seek) || NONE;
-  const s = side(o);
+  const s = sideName(o);
   const t = K.turn;
   if (t && typeof t === 'object' && !Array.isArray(t)) return num(+pickD(t[s] !== undefined ? t[s] : t.me), 0);
   return num(+pickD(HEAT_TURN[s]), 1) * num(+pickD(t === undefined ? 1 : t), 1);

@@ -6,12 +6,14 @@ import { plug, tell } from '../core/plug.js';
 import { S } from '../core/state.js';
 import { r1, rnd } from '../core/math.js';
 import { groundH } from '../render/world.js';
-import { up } from '../sim/plane.js';
 import { sfx } from '../audio/audio.js';
 import { fx } from './look.js';
 import { from, by } from './table.js';
 
 const NONE = Object.freeze({});
+// Up: alive, in the world, off the ground and not away (the plane's own test; kept
+// here so the registry's validation can load this module before the planes').
+const up = (p) => !!p && p.alive && !p.gone && !p.gs && !p.away;
 const num = (v, d) => (typeof v === 'number' && Number.isFinite(v) ? v : d);
 const pickD = (v) => (Array.isArray(v) ? v[S.diff] ?? v[1] ?? v[0] : v);
 const FOE_K = [0.38, 0.52, 0.7];
