@@ -310,8 +310,10 @@ function entry(p, dt, b, l, burn, soft, dive, s, may) {
     const high = p.pos.y - gateY - Math.max(0, toGate() - 1300) * dive;
     const align = p.f.x * b.c + p.f.z * b.s;
     if (high > 260) gateA = TD - (3900 + clamp(high / dive, 1500, 9000));
+    // Near the gate the jet must also be headed down the runway: one that reaches the
+    // gate flying away from it (after a go-around) turns at the gate first.
     else if (may && !lostOf(p, l, s, soft)
-      && (toGate() < 1300 || (s > 1400 && s < 7500 && Math.abs(l.r) < 260 + 0.08 * s && align > 0.6))) {
+      && ((toGate() < 1300 && align > 0.3) || (s > 1400 && s < 7500 && Math.abs(l.r) < 260 + 0.08 * s && align > 0.6))) {
       p.ap = 'final';
       return false;
     }
