@@ -257,7 +257,7 @@ function sense(m, dt, a, K) {
   if (K.watch || law === 'hunt') {
     m.scan -= dt;
     if (m.scan <= 0) {
-      m.scan = 0.2;
+      m.scan = m.scan < -0.2 ? 0.2 : m.scan + 0.2;
       const range = num(K.range, 0);
       if (K.watch && m.wake === undefined) {
         if (m.t > num(K.arm, 1)) {
@@ -290,7 +290,8 @@ function sense(m, dt, a, K) {
   // 3. Every 0.2 s the seeker is asked whether it still has the target.
   m.see -= dt;
   const check = m.see <= 0;
-  if (check) m.see = 0.2;
+  // Every 0.2 s on average, whatever the step.
+  if (check) m.see = m.see < -0.2 ? 0.2 : m.see + 0.2;
   const type = nameOf(K.type);
   if (T && check && m.t > 0.5 && (type === 'laser' || m.pos.distanceTo(T.pos) > 260)) {
     const why = S_.keep(m, T, F);
