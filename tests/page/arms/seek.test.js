@@ -63,7 +63,7 @@ test('a heat missile loses a jet in cloud on the third hidden check, never befor
     const dir = T.pos.clone().sub(o.pos).normalize();
     const m = launch(F.arm('heat'), o, T, { dir });
     // Close in, the target is kept running just ahead of the missile, out of reach.
-    const r = untilLost(m, 3, () => { if (gap < 260) T.pos.copy(m.pos).addScaledVector(m.f, gap); });
+    const r = untilLost(m, 3, () => { if (gap < 1000) T.pos.copy(m.pos).addScaledVector(m.f, gap); });
     if (!lose) {
       assert.ok(!r.lost, `lost within 260 m at ${r.lost}`);
       continue;
