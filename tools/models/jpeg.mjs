@@ -97,7 +97,7 @@ export function encodeJpeg(rgb, width, height, quality = 88) {
     planes[1][i] = -0.168736 * r - 0.331264 * g + 0.5 * b;
     planes[2][i] = 0.5 * r - 0.418688 * g - 0.081312 * b;
   }
-  const block = new Float64Array(64), coef = new Float64Array(64), q = new Int32Array(64);
+  const block = new Float64Array(64), rows = new Float64Array(64), coef = new Float64Array(64), q = new Int32Array(64);
   const prev = [0, 0, 0];
   for (let by = 0; by < height; by += 8) {
     for (let bx = 0; bx < width; bx += 8) {
@@ -107,10 +107,18 @@ export function encodeJpeg(rgb, width, height, quality = 88) {
           const yy = Math.min(height - 1, by + y);
           for (let x = 0; x < 8; x++) block[y * 8 + x] = p[yy * width + Math.min(width - 1, bx + x)];
         }
+        // The 2D transform as rows then columns.
+        for (let y = 0; y < 8; y++) {
+          for (let u = 0; u < 8; u++) {
+            let s = 0;
+            for (let x = 0; x < 8; x++) s += block[y * 8 + x] * COS[x * 8 + u];
+            rows[y * 8 + u] = s;
+          }
+        }
         for (let v = 0; v < 8; v++) {
           for (let u = 0; u < 8; u++) {
             let s = 0;
-            for (let y = 0; y < 8; y++) for (let x = 0; x < 8; x++) s += block[y * 8 + x] * COS[x * 8 + u] * COS[y * 8 + v];
+            for (let y = 0; y < 8; y++) s += rows[y * 8 + u] * COS[y * 8 + v];
             const cu = u ? 1 : Math.SQRT1_2, cv = v ? 1 : Math.SQRT1_2;
             coef[v * 8 + u] = 0.25 * cu * cv * s;
           }
