@@ -113,13 +113,16 @@ test('a towed decoy reels out, lures each missile once, and bursts when a missil
   heat.t = 1;
   booms.length = 0;
   let ended = false;
+  const at = new Vector3();
   for (let i = 0; i < 240 && !ended; i++) {
     me.pos.addScaledVector(me.vel, DT);
+    at.copy(lure.p);
     ended = fly(heat, DT);
     decoys(DT);
   }
   assert.ok(ended, 'the missile went off');
-  assert.ok(lure.used || S.flares.length === 0, 'on the decoy');
+  assert.ok(heat.pos.distanceTo(at) < 1e-6, 'it sits on the decoy');
+  assert.ok(booms.length >= 1, 'the decoy burst');
   assert.equal(S.flares.length, 0, 'the decoy is used up');
   setRandom(seeded(1));
 });
