@@ -9,7 +9,7 @@ import { ev } from '../net/room.js';
 import { clamp, lerp, ease, rnd, random, pick, X, Y, Z, r1 } from '../core/math.js';
 import { craft } from '../aircraft/index.js';
 import { makeCraft, shine as makeShine } from '../aircraft/build.js';
-import { LAWS } from '../aircraft/laws.js';
+import { LAWS, FLIGHT } from '../aircraft/laws.js';
 import { runMove } from '../aircraft/moves.js';
 import { power, health, single, flame, engineKind } from '../aircraft/engines.js';
 import { soak, breakUp, ignite, regrow, BREAKUPS } from '../aircraft/damage.js';
@@ -30,8 +30,11 @@ const _w = new Vector3();
 const _d = new Vector3();
 const DOWN = Object.freeze(new Vector3(0, -1, 0));
 
-// The one flight table every plane's step fills and reads.
-const I = {};
+// The one flight table every plane's step fills and reads. Its shape is fixed here
+// and filled key by key: copying a definition's table onto a fresh object would box
+// every number anew on each step.
+const KEYS = Object.freeze(Object.keys(FLIGHT));
+const I = { ...FLIGHT, p: 0, e: 0, y: 0, wy: 0, burn: false, slow: 0, brake: false };
 
 // This page decides AI aircraft, waves, props and mission state.
 export function auth() { return !net.on || net.host; }
@@ -198,7 +201,7 @@ export class Plane {
 
   fly(dt, p, e, y, wy, burn, brake) {
     const F = this.craft.flight;
-    Object.assign(I, F);
+    for (let i = 0; i < KEYS.length; i++) I[KEYS[i]] = F[KEYS[i]];
     I.p = p; I.e = e; I.y = y; I.wy = wy; I.burn = !!burn;
     I.slow = F.brake;
     I.brake = !!brake;
