@@ -383,7 +383,7 @@ export function fly(m, dt) {
   // 4, 5.
   let T = sense(m, dt, a, K);
   let done = m.t > num(K.life, 11);
-  let victim = null, ground = false;
+  let victim = null, ground = false, sat = false;
   // 6. Guidance.
   const law = nameOf(K.guide);
   const guided = (hasAim || BLIND.includes(law)) && !m.free && m.t > num(K.start, 0.28);
@@ -411,6 +411,7 @@ export function fly(m, dt) {
     } else if (!done && !T && m.decoy && m.decoy.tow && m.decoy.p) {
       if (m.pos.distanceTo(m.decoy.p) < 12 + m.sp * dt) {
         done = true;
+        sat = true;
         m.pos.copy(m.decoy.p);
         m.decoy.used = true;
       }
@@ -445,7 +446,8 @@ export function fly(m, dt) {
   if (a.gun && m.tgt) droneGun(m, a, dt);
   // 13, 14.
   _old.copy(m.pos);
-  if (!done || !victim) m.pos.addScaledVector(m.v, dt);
+  // A direct hit already sits where it struck.
+  if (!victim && !sat) m.pos.addScaledVector(m.v, dt);
   const gh = groundH(m.pos.x, m.pos.z);
   if (m.pos.y < gh) {
     ground = true;
