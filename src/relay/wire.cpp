@@ -192,7 +192,8 @@ std::optional<Message> body(Type type, Reader& r) {
   return std::nullopt;
 }
 
-std::size_t min_size(Type type) {
+// Padded requests have one size, so every datagram has one form.
+std::size_t fixed_size(Type type) {
   switch (type) {
     case Type::hello: return kHelloSize;
     case Type::lookup: return kLookupSize;
@@ -219,7 +220,7 @@ Parsed parse(std::span<const std::uint8_t> bytes) {
   const std::uint8_t t = bytes[1];
   if (t < 1 || t > static_cast<std::uint8_t>(Type::refused)) return p;
   const Type type = static_cast<Type>(t);
-  if (bytes.size() < min_size(type)) return p;
+  if (const std::size_t n = fixed_size(type); n && bytes.size() != n) return p;
   Reader r(bytes.subspan(2));
   auto m = body(type, r);
   if (m && r.done()) p.message = std::move(m);

@@ -5,12 +5,12 @@
 // byte). Parsing is strict: a datagram with a wrong length, a field out of
 // range or trailing bytes is no datagram at all.
 //
-//   hello      c->r  id[32], zero padding up to 64 bytes in all
+//   hello      c->r  id[32], zero padding to 64 bytes in all
 //   challenge  r->c  challenge[24], seen address[19]
 //   register   c->r  id[32], instance[32], challenge[24], n, n x address[19] (n <= 4),
 //                    id signature[64], instance signature[64]
 //   registered r->c  seen address[19], refresh seconds (2)
-//   lookup     c->r  id[32], zero padding up to 136 bytes in all
+//   lookup     c->r  id[32], zero padding to 136 bytes in all
 //   found      r->c  id[32], held (1), outside address[19], n, n x address[19]
 //   forward    c->r  to id[32], payload (1 to 1500 bytes)
 //   deliver    r->c  from id[32], payload

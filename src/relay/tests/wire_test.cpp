@@ -107,6 +107,7 @@ TEST(RelayWire, BrokenDatagramsAreRefused) {
       {"type past the last", with(hello, 1, 10)},
       {"hello short of its padding", cut(hello, 1)},
       {"hello padding not zero", with(hello, 63, 1)},
+      {"hello padded past its size", plus(hello, 1)},
       {"lookup short of its padding", cut(bytes(Lookup{}), 1)},
       {"found held 2", with(found, 34, 2)},
       {"address family 5", with(found, 35, 5)},
