@@ -1,5 +1,6 @@
 // A rigged person of the sculpted pilot model that blends its recorded poses.
 import { Bone, Color, Euler, Quaternion, Skeleton, SkinnedMesh } from 'three';
+import { random } from '../core/math.js';
 import { baked, model, piece } from './assets.js';
 
 // What each kind of person wears: parts of the pilot model.
@@ -75,7 +76,7 @@ export class Person {
     for (const n of this.names) this.want[n] = 0;
     this.mix = {};
     this.ph = 0;
-    this.seed = Math.floor(Math.random() * 10);
+    this.seed = Math.min(9, Math.floor(random() * 10));
     this.t = undefined;
     this.chest = this.bones[this.id.chest] || null;
     this.head = this.bones[this.id.head] || null;
@@ -116,8 +117,9 @@ export class Person {
       const had = mix[n] || 0;
       if (!had && !want[n]) continue;
       const v = had + (want[n] - had) * k;
-      // Fading poses leave the mix; a pose still rising toward its weight stays.
-      if (v < 0.004 && want[n] <= v) delete mix[n];
+      // A negligible pose leaves the mix unless it is wanted: then it is still rising
+      // (a tiny step can leave it under the threshold for a while).
+      if (v < 0.004 && want[n] < 0.004) delete mix[n];
       else mix[n] = v;
     }
     this.pose();
