@@ -249,3 +249,19 @@ test('apart: planes at the same speed, and a pair closer than 1 m, each go their
   assert.ok(da.clone().normalize().distanceTo(a.u) < 1e-9, `a: ${da.toArray()}`);
   assert.ok(db.clone().normalize().distanceTo(b.r) < 1e-9, `b: ${db.toArray()}`);
 });
+
+test('the soft autopilot stays finite when rounding puts the nose slope past 1', () => {
+  W.reset();
+  const b = BASES[0];
+  const v = W.baseWorld(b, W.TD - 6000, 0, 2500, null, new Vector3());
+  const me = W.addMe({ body: 'ironback', x: v.x, y: v.y, z: v.z, h: b.h, sp: 170 });
+  me.ldg = true;
+  me.ap = 'entry';
+  // A nose a hair past straight up, as a normalised axis can come out.
+  me.q.setFromAxisAngle(new Vector3(1, 0, 0), Math.PI / 2);
+  me.axes();
+  me.f.set(0, 1 + 1e-12, 0);
+  W.frame();
+  assert.ok(Number.isFinite(me.q.x + me.q.y + me.q.z + me.q.w), 'attitude finite');
+  assert.ok(Number.isFinite(me.w.y), 'pitch rate finite');
+});
