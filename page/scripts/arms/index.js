@@ -6,6 +6,7 @@
 import { Vector3 } from 'three';
 import { plug } from '../core/plug.js';
 import { S, TEST, net } from '../core/state.js';
+import { hostPeer } from '../net/room.js';
 import { clamp, near } from '../core/math.js';
 import { auth } from '../sim/plane.js';
 import { check, KINDS, TAGS } from './check.js';
@@ -245,6 +246,15 @@ function dress(p, sig, state) {
   if (state) p.arms.hear(state);
 }
 
+// The peer id of the flight lead, the one friend whose AI jets these are; null when
+// the link knows none or it is this page. A record so tests can name a lead.
+export const link = {
+  lead() {
+    const c = hostPeer();
+    return c && !c.sameTab && typeof c.peer === 'string' ? c.peer : null;
+  },
+};
+
 const flagOf = (v) => (Number.isInteger(v) && v >= 0 && v <= 2 ? v : 0);
 
 // The squad form of one AI plane this page flies, or undefined when there is nothing to say.
@@ -329,7 +339,8 @@ export const armsFeature = plug({
   hear(peer, data) {
     if (!isRecord(data)) return;
     if (Array.isArray(data.m)) dress(planeById(peer), data.m[0], data.m);
-    if (isRecord(data.f)) {
+    // Only the lead speaks for the AI jets it flies.
+    if (isRecord(data.f) && peer !== null && peer === link.lead()) {
       const F = data.f;
       for (const p of S.planes) {
         if (!p || !p.remote || p.human) continue;

@@ -5,7 +5,10 @@ import assert from 'node:assert/strict';
 import * as W from '../fixtures/world.js';
 import { S, rec, net } from '../../../page/scripts/core/state.js';
 import { hearAll, deliver } from '../../../page/scripts/core/plug.js';
-import { armsFeature, fit } from '../../../page/scripts/arms/index.js';
+import { armsFeature, fit, link } from '../../../page/scripts/arms/index.js';
+
+// The friend pA leads the squad.
+link.lead = () => 'pA';
 
 // The player, a friend's jet flown on its own page, an AI jet the lead flies, and a
 // jet of our own AI.
@@ -111,6 +114,9 @@ test('the lead\'s AI jets: signature and fire flag, which falls back to 0 when n
     armsFeature.hear('pA', { f });
     assert.deepEqual([ai.arms.far, ai.arms.sig()], [far, sig], JSON.stringify(f));
   }
+  const was = [ai.arms.far, ai.arms.sig()];
+  armsFeature.hear('pB', { f: { 7: ['gun:4', 2] } });
+  assert.deepEqual([ai.arms.far, ai.arms.sig()], was, 'only the lead speaks for its AI jets');
   armsFeature.hear('pA', { f: { 8: 2, pA: 2 } });
   assert.equal(ours.arms.far, 0, 'a jet this page flies is not the lead\'s to set');
   assert.equal(friend.arms.far, 0, 'nor is a human friend\'s');
