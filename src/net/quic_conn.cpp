@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "net/close_text.h"
+#include "net/held.h"
 #include "net/quic_endpoint.h"
 #include "net/text.h"
 
@@ -121,14 +122,14 @@ struct ConnCallbacks {
 };
 
 QuicConn::QuicConn(Setup setup)
-    : core_(std::move(setup.core)),
+    : core_(setup.core),
       peer_(setup.peer),
       serial_(setup.serial),
       alpns_(std::move(setup.alpns)),
       expected_(setup.expected),
       times_(setup.times),
       stream_credit_(setup.stream_credit),
-      timer_(core_->strand()) {}
+      timer_(setup.core->strand()) {}
 
 QuicConn::~QuicConn() = default;
 
@@ -165,6 +166,8 @@ ngtcp2_path QuicConn::path_for_ngtcp2(sockaddr_in6& local, sockaddr_in6& remote)
 
 room::Status QuicConn::init(bool server, const ngtcp2_cid& dcid, const ngtcp2_cid& scid, std::uint32_t version,
                             const ngtcp2_pkt_hd* initial, const ngtcp2_cid* original) {
+  auto core = core_.lock();
+  if (!core) return room::Status::failure("the endpoint is closed");
   server_ = server;
   link_.ref.get_conn = ConnCallbacks::get_conn;
   link_.ref.user_data = this;
@@ -198,8 +201,8 @@ room::Status QuicConn::init(bool server, const ngtcp2_cid& dcid, const ngtcp2_ci
       params.original_dcid = initial->dcid;
     }
     params.stateless_reset_token_present = 1;
-    if (ngtcp2_crypto_generate_stateless_reset_token(params.stateless_reset_token, core_->reset_secret().data(),
-                                                     core_->reset_secret().size(), &scid) != 0)
+    if (ngtcp2_crypto_generate_stateless_reset_token(params.stateless_reset_token, core->reset_secret().data(),
+                                                     core->reset_secret().size(), &scid) != 0)
       return room::Status::failure("QUIC: stateless reset token");
   }
 
@@ -214,7 +217,7 @@ room::Status QuicConn::init(bool server, const ngtcp2_cid& dcid, const ngtcp2_ci
   if (rv != 0) return room::Status::failure(std::string("QUIC: ") + ngtcp2_strerror(rv));
   conn_.reset(raw);
 
-  auto session = make_tls_session({server, core_->identity().credentials(), alpns_, &link_});
+  auto session = make_tls_session({server, core->identity().credentials(), alpns_, &link_});
   if (!session.ok()) return room::Status::failure(session.error);
   tls_ = std::move(*session.value);
   ngtcp2_conn_set_tls_native_handle(conn_.get(), tls_.get());
@@ -228,7 +231,7 @@ room::Status QuicConn::init(bool server, const ngtcp2_cid& dcid, const ngtcp2_ci
 
 void QuicConn::add_cid(const ngtcp2_cid& cid) {
   cids_.push_back(cid_key(cid));
-  core_->route(cids_.back(), shared_from_this());
+  if (auto core = core_.lock()) core->route(cids_.back(), shared_from_this());
 }
 
 // ---- TLS and ngtcp2 callbacks ----
@@ -323,8 +326,9 @@ int QuicConn::on_stop_sending(std::int64_t id) {
 
 int QuicConn::on_new_cid(ngtcp2_cid* cid, std::uint8_t* token, std::size_t size) {
   *cid = random_cid(size);
-  if (ngtcp2_crypto_generate_stateless_reset_token(token, core_->reset_secret().data(),
-                                                   core_->reset_secret().size(), cid) != 0)
+  auto core = core_.lock();
+  if (!core || ngtcp2_crypto_generate_stateless_reset_token(token, core->reset_secret().data(),
+                                                            core->reset_secret().size(), cid) != 0)
     return NGTCP2_ERR_CALLBACK_FAILURE;
   add_cid(*cid);
   return 0;
@@ -332,7 +336,7 @@ int QuicConn::on_new_cid(ngtcp2_cid* cid, std::uint8_t* token, std::size_t size)
 
 int QuicConn::on_remove_cid(const ngtcp2_cid* cid) {
   const std::string key = cid_key(*cid);
-  core_->unroute(key);
+  if (auto core = core_.lock()) core->unroute(key);
   std::erase(cids_, key);
   return 0;
 }
@@ -344,7 +348,7 @@ void QuicConn::on_packet(const std::uint8_t* data, std::size_t size) {
     // Answer a peer that missed our close, a few times only.
     if (!close_packet_.empty() && close_resends_ < 8) {
       ++close_resends_;
-      core_->paths().send(peer_, close_packet_.data(), close_packet_.size());
+      send(close_packet_.data(), close_packet_.size());
     }
     return;
   }
@@ -432,7 +436,7 @@ void QuicConn::flush() {
     }
     advance();
     if (n == 0) break;  // nothing more, or the congestion window is full
-    core_->paths().send(peer_, buf.data(), static_cast<std::size_t>(n));
+    send(buf.data(), static_cast<std::size_t>(n));
   }
   arm_timer();
 }
@@ -480,7 +484,7 @@ void QuicConn::end(room::CloseError why) {
     snapshot_open_ = false;
   }
   changed_.notify();
-  core_->retire_later(shared_from_this());
+  if (auto core = core_.lock()) core->retire_later(shared_from_this());
 }
 
 void QuicConn::close_with(const ngtcp2_connection_close_error& ccerr, room::CloseError why) {
@@ -493,8 +497,8 @@ void QuicConn::close_with(const ngtcp2_connection_close_error& ccerr, room::Clos
   if (n > 0) {
     close_packet_.assign(buf.data(), buf.data() + n);
     // Twice: a lost close would leave the peer waiting for its idle timeout.
-    core_->paths().send(peer_, close_packet_.data(), close_packet_.size());
-    core_->paths().send(peer_, close_packet_.data(), close_packet_.size());
+    send(close_packet_.data(), close_packet_.size());
+    send(close_packet_.data(), close_packet_.size());
   }
   end(std::move(why));
 }
@@ -532,12 +536,17 @@ void QuicConn::close(std::uint64_t code, std::string reason) {
   close_with(ccerr, own_close(code, reason));  // a copy: ccerr points into `reason`
 }
 
+void QuicConn::send(const std::uint8_t* data, std::size_t size) {
+  if (auto core = core_.lock()) core->paths().send(peer_, data, size);
+}
+
 void QuicConn::abandon(std::string text) { end(local_end(std::move(text))); }
 
 void QuicConn::update_snapshot() {
   ngtcp2_conn_stat stat{};
   ngtcp2_conn_get_conn_stat(conn_.get(), &stat);
-  const bool direct = core_->paths().direct(peer_);
+  auto core = core_.lock();
+  const bool direct = core && core->paths().direct(peer_);
   std::lock_guard hold(snapshot_mutex_);
   rtt_ = std::chrono::nanoseconds(stat.smoothed_rtt);
   direct_ = direct;
@@ -546,7 +555,10 @@ void QuicConn::update_snapshot() {
 // ---- what the handles ask for ----
 
 asio::awaitable<room::Status> QuicConn::wait_open(Clock::time_point deadline) {
-  auto self = shared_from_this();
+  return held(shared_from_this(), do_wait_open(deadline));
+}
+
+asio::awaitable<room::Status> QuicConn::do_wait_open(Clock::time_point deadline) {
   co_await wait_until(changed_, deadline, [&] { return phase_ != Phase::handshake; });
   if (phase_ == Phase::open) co_return room::Status::success();
   if (phase_ == Phase::handshake) {
@@ -558,9 +570,10 @@ asio::awaitable<room::Status> QuicConn::wait_open(Clock::time_point deadline) {
   co_return room::Status::failure(text.starts_with("handshake failed") ? text : "handshake failed: " + text);
 }
 
-asio::awaitable<room::Result<std::int64_t>> QuicConn::open_uni() {
+asio::awaitable<room::Result<std::int64_t>> QuicConn::open_uni() { return held(shared_from_this(), do_open_uni()); }
+
+asio::awaitable<room::Result<std::int64_t>> QuicConn::do_open_uni() {
   using R = room::Result<std::int64_t>;
-  auto self = shared_from_this();
   for (;;) {
     if (phase_ != Phase::open) co_return R::failure("the connection has ended");
     if (sending_.size() >= kMaxSending) {
@@ -599,8 +612,11 @@ room::Status QuicConn::finish(std::int64_t stream) {
 }
 
 asio::awaitable<room::Result<std::shared_ptr<RecvStreamState>>> QuicConn::accept_uni() {
+  return held(shared_from_this(), do_accept_uni());
+}
+
+asio::awaitable<room::Result<std::shared_ptr<RecvStreamState>>> QuicConn::do_accept_uni() {
   using R = room::Result<std::shared_ptr<RecvStreamState>>;
-  auto self = shared_from_this();
   co_await wait_until(changed_, Clock::time_point::max(),
                       [&] { return !arrived_.empty() || phase_ == Phase::ended; });
   // Streams that arrived before the end are still handed out.
@@ -615,8 +631,12 @@ asio::awaitable<room::Result<std::shared_ptr<RecvStreamState>>> QuicConn::accept
 
 asio::awaitable<room::Result<std::vector<std::uint8_t>>> QuicConn::read_to_end(std::shared_ptr<RecvStreamState> s,
                                                                                  std::size_t limit) {
+  return held(shared_from_this(), do_read_to_end(std::move(s), limit));
+}
+
+asio::awaitable<room::Result<std::vector<std::uint8_t>>> QuicConn::do_read_to_end(
+    std::shared_ptr<RecvStreamState> s, std::size_t limit) {
   using R = room::Result<std::vector<std::uint8_t>>;
-  auto self = shared_from_this();
   std::vector<std::uint8_t> out;
   for (;;) {
     if (!s->data.empty()) {
@@ -668,7 +688,10 @@ void QuicConn::release(RecvStreamState& s) {
 }
 
 asio::awaitable<std::optional<room::CloseError>> QuicConn::wait_closed(Clock::time_point deadline) {
-  auto self = shared_from_this();
+  return held(shared_from_this(), do_wait_closed(deadline));
+}
+
+asio::awaitable<std::optional<room::CloseError>> QuicConn::do_wait_closed(Clock::time_point deadline) {
   co_await wait_until(changed_, deadline, [&] { return phase_ == Phase::ended; });
   co_return close_error();
 }

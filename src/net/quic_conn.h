@@ -81,6 +81,7 @@ class QuicConn : public std::enable_shared_from_this<QuicConn> {
   const std::vector<std::string>& cids() const { return cids_; }
   void add_cid(const ngtcp2_cid& cid);
 
+  // The waits hold the connection until they end, whoever called them.
   asio::awaitable<room::Status> wait_open(Clock::time_point deadline);
   asio::awaitable<room::Result<std::int64_t>> open_uni();
   room::Status write(std::int64_t stream, std::vector<std::uint8_t> bytes);
@@ -101,8 +102,15 @@ class QuicConn : public std::enable_shared_from_this<QuicConn> {
  private:
   enum class Phase { handshake, open, ended };
   explicit QuicConn(Setup setup);
+  asio::awaitable<room::Status> do_wait_open(Clock::time_point deadline);
+  asio::awaitable<room::Result<std::int64_t>> do_open_uni();
+  asio::awaitable<room::Result<std::shared_ptr<RecvStreamState>>> do_accept_uni();
+  asio::awaitable<room::Result<std::vector<std::uint8_t>>> do_read_to_end(std::shared_ptr<RecvStreamState> s,
+                                                                            std::size_t limit);
+  asio::awaitable<std::optional<room::CloseError>> do_wait_closed(Clock::time_point deadline);
   room::Status init(bool server, const ngtcp2_cid& dcid, const ngtcp2_cid& scid, std::uint32_t version,
                     const ngtcp2_pkt_hd* initial, const ngtcp2_cid* original);
+  void send(const std::uint8_t* data, std::size_t size);  // to the peer, while the endpoint lives
   void arm_timer();
   void on_timer();
   void end(room::CloseError why);
@@ -128,7 +136,9 @@ class QuicConn : public std::enable_shared_from_this<QuicConn> {
     void operator()(ngtcp2_conn* c) const { ngtcp2_conn_del(c); }
   };
 
-  std::shared_ptr<EndpointCore> core_;
+  // The endpoint owns its connections, not the other way round: a connection
+  // left in the endpoint's table when the runtime stops must not keep it alive.
+  std::weak_ptr<EndpointCore> core_;
   VirtualAddress peer_;
   std::uint64_t serial_;
   std::vector<std::string> alpns_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "net/held.h"
 #include "net/text.h"
 
 namespace skarvel::net {
@@ -50,11 +51,24 @@ room::Result<std::shared_ptr<EndpointCore>> EndpointCore::make(asio::any_io_exec
 }
 
 void EndpointCore::start() {
-  asio::co_spawn(strand_, receive_loop(), asio::detached);
+  asio::co_spawn(strand_, held(shared_from_this(), receive_loop()), asio::detached);
+}
+
+asio::awaitable<std::shared_ptr<QuicConn>> EndpointCore::accept() {
+  return held(shared_from_this(), do_accept());
+}
+
+asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> EndpointCore::connect(room::EndpointId peer,
+                                                                               std::string alpn,
+                                                                               Clock::time_point deadline) {
+  return held(shared_from_this(), do_connect(peer, std::move(alpn), deadline));
+}
+
+asio::awaitable<void> EndpointCore::close() {
+  return held(shared_from_this(), do_close());
 }
 
 asio::awaitable<void> EndpointCore::receive_loop() {
-  auto self = shared_from_this();
   // The largest UDP payload there is; anything a socket can hand us fits.
   std::vector<std::uint8_t> buf(65536);
   Udp::endpoint from;
@@ -165,8 +179,7 @@ std::size_t EndpointCore::connections_from(const asio::ip::address& address) con
   return n;
 }
 
-asio::awaitable<std::shared_ptr<QuicConn>> EndpointCore::accept() {
-  auto self = shared_from_this();
+asio::awaitable<std::shared_ptr<QuicConn>> EndpointCore::do_accept() {
   co_await wait_until(changed_, Clock::time_point::max(), [&] { return !arrived_.empty() || closing_; });
   if (closing_) co_return nullptr;
   auto conn = std::move(arrived_.front());
@@ -174,11 +187,10 @@ asio::awaitable<std::shared_ptr<QuicConn>> EndpointCore::accept() {
   co_return conn;
 }
 
-asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> EndpointCore::connect(room::EndpointId peer,
-                                                                               std::string alpn,
-                                                                               Clock::time_point deadline) {
+asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> EndpointCore::do_connect(room::EndpointId peer,
+                                                                                  std::string alpn,
+                                                                                  Clock::time_point deadline) {
   using R = room::Result<std::shared_ptr<QuicConn>>;
-  auto self = shared_from_this();
   const std::string who = hex_id(peer).substr(0, 12);
   if (closing_) co_return R::failure("the endpoint is closed");
   const auto& offered = settings_.options.alpns;
@@ -191,7 +203,7 @@ asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> EndpointCore::connect(r
   if (conns_.size() >= kMaxConnections) co_return R::failure("too many connections");
 
   const VirtualAddress path = paths_.attach(*address);
-  QuicConn::Setup setup{self, path, next_serial_++, {alpn}, peer, settings_.times, settings_.stream_credit};
+  QuicConn::Setup setup{shared_from_this(), path, next_serial_++, {alpn}, peer, settings_.times, settings_.stream_credit};
   auto made = QuicConn::client(std::move(setup));
   if (!made.ok()) {
     paths_.detach(path);
@@ -205,8 +217,7 @@ asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> EndpointCore::connect(r
   co_return R::of(std::move(conn));
 }
 
-asio::awaitable<void> EndpointCore::close() {
-  auto self = shared_from_this();
+asio::awaitable<void> EndpointCore::do_close() {
   if (closing_) {
     // Someone else is closing; wait for them to finish.
     co_await wait_until(changed_, Clock::now() + 2 * kDrain, [&] { return shut_; });

@@ -52,6 +52,8 @@ class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
   Udp::endpoint local_address() const { return local_; }
 
   // --- on the strand ---
+  // Each of these holds the endpoint until its work is done, so a caller may
+  // drop its handle as soon as it has the awaitable (or the loop has started).
   void start();
   asio::awaitable<std::shared_ptr<QuicConn>> accept();
   asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> connect(room::EndpointId peer, std::string alpn,
@@ -71,6 +73,10 @@ class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
  private:
   EndpointCore(asio::any_io_executor executor, EndpointSettings settings);
   asio::awaitable<void> receive_loop();
+  asio::awaitable<std::shared_ptr<QuicConn>> do_accept();
+  asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> do_connect(room::EndpointId peer, std::string alpn,
+                                                                      Clock::time_point deadline);
+  asio::awaitable<void> do_close();
   void on_datagram(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size);
   void accept_new(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size);
   void send_retry(const Udp::endpoint& from, const ngtcp2_pkt_hd& hd);

@@ -1,5 +1,7 @@
 #include "net/quic_transport.h"
 
+#include <atomic>
+
 #include "net/quic_endpoint.h"
 
 namespace skarvel::net {
@@ -9,7 +11,7 @@ namespace {
 // Each public call hops onto the endpoint's strand and resumes the caller on
 // its own executor when done.
 template <typename T>
-asio::awaitable<T> on_strand(const EndpointCore::Strand& strand, asio::awaitable<T> work) {
+asio::awaitable<T> on_strand(EndpointCore::Strand strand, asio::awaitable<T> work) {
   co_return co_await asio::co_spawn(strand, std::move(work), asio::use_awaitable);
 }
 
@@ -18,6 +20,10 @@ Clock::time_point deadline_after(std::chrono::nanoseconds limit) {
   if (limit > Clock::time_point::max() - now) return Clock::time_point::max();
   return now + std::chrono::duration_cast<Clock::duration>(limit);
 }
+
+// The handles' calls are not coroutines themselves: each hands copies of what
+// it uses to the work it returns, because that work may start after the handle
+// is gone (a caller may spawn a close and drop the handle at once).
 
 asio::awaitable<room::Status> do_write(std::shared_ptr<QuicConn> conn, std::int64_t id,
                                        std::vector<std::uint8_t> bytes) {
@@ -32,16 +38,10 @@ class QuicSendStream : public room::SendStream {
   QuicSendStream(std::shared_ptr<EndpointCore> core, std::shared_ptr<QuicConn> conn, std::int64_t id)
       : core_(std::move(core)), conn_(std::move(conn)), id_(id) {}
 
-  // The handles' coroutines copy what they use first: the handle itself may
-  // be gone by the time a wait ends.
   asio::awaitable<room::Status> write(std::vector<std::uint8_t> bytes) override {
-    auto core = core_;
-    co_return co_await on_strand(core->strand(), do_write(conn_, id_, std::move(bytes)));
+    return on_strand(core_->strand(), do_write(conn_, id_, std::move(bytes)));
   }
-  asio::awaitable<room::Status> finish() override {
-    auto core = core_;
-    co_return co_await on_strand(core->strand(), do_finish(conn_, id_));
-  }
+  asio::awaitable<room::Status> finish() override { return on_strand(core_->strand(), do_finish(conn_, id_)); }
 
  private:
   std::shared_ptr<EndpointCore> core_;
@@ -60,9 +60,7 @@ class QuicRecvStream : public room::RecvStream {
   }
 
   asio::awaitable<room::Result<std::vector<std::uint8_t>>> read_to_end(std::size_t limit) override {
-    auto core = core_;
-    auto conn = conn_;
-    co_return co_await on_strand(core->strand(), conn->read_to_end(state_, limit));
+    return on_strand(core_->strand(), conn_->read_to_end(state_, limit));
   }
 
  private:
@@ -70,6 +68,22 @@ class QuicRecvStream : public room::RecvStream {
   std::shared_ptr<QuicConn> conn_;
   std::shared_ptr<RecvStreamState> state_;
 };
+
+asio::awaitable<room::Result<std::unique_ptr<room::SendStream>>> opening(std::shared_ptr<EndpointCore> core,
+                                                                         std::shared_ptr<QuicConn> conn) {
+  using R = room::Result<std::unique_ptr<room::SendStream>>;
+  auto id = co_await on_strand(core->strand(), conn->open_uni());
+  if (!id.ok()) co_return R::failure(id.error);
+  co_return R::of(std::make_unique<QuicSendStream>(core, conn, *id.value));
+}
+
+asio::awaitable<room::Result<std::unique_ptr<room::RecvStream>>> accepting(std::shared_ptr<EndpointCore> core,
+                                                                           std::shared_ptr<QuicConn> conn) {
+  using R = room::Result<std::unique_ptr<room::RecvStream>>;
+  auto s = co_await on_strand(core->strand(), conn->accept_uni());
+  if (!s.ok()) co_return R::failure(s.error);
+  co_return R::of(std::make_unique<QuicRecvStream>(core, conn, std::move(*s.value)));
+}
 
 class QuicConnection : public room::Connection {
  public:
@@ -82,21 +96,10 @@ class QuicConnection : public room::Connection {
   std::uint64_t connection_id() const override { return conn_->serial(); }
 
   asio::awaitable<room::Result<std::unique_ptr<room::SendStream>>> open_uni() override {
-    using R = room::Result<std::unique_ptr<room::SendStream>>;
-    auto core = core_;
-    auto conn = conn_;
-    auto id = co_await on_strand(core->strand(), conn->open_uni());
-    if (!id.ok()) co_return R::failure(id.error);
-    co_return R::of(std::make_unique<QuicSendStream>(core, conn, *id.value));
+    return opening(core_, conn_);
   }
-
   asio::awaitable<room::Result<std::unique_ptr<room::RecvStream>>> accept_uni() override {
-    using R = room::Result<std::unique_ptr<room::RecvStream>>;
-    auto core = core_;
-    auto conn = conn_;
-    auto s = co_await on_strand(core->strand(), conn->accept_uni());
-    if (!s.ok()) co_return R::failure(s.error);
-    co_return R::of(std::make_unique<QuicRecvStream>(core, conn, std::move(*s.value)));
+    return accepting(core_, conn_);
   }
 
   void close(std::uint64_t code, std::string reason) override {
@@ -106,9 +109,7 @@ class QuicConnection : public room::Connection {
   }
 
   asio::awaitable<std::optional<room::CloseError>> wait_closed(std::chrono::nanoseconds limit) override {
-    auto core = core_;
-    auto conn = conn_;
-    co_return co_await on_strand(core->strand(), conn->wait_closed(deadline_after(limit)));
+    return on_strand(core_->strand(), conn_->wait_closed(deadline_after(limit)));
   }
 
   std::optional<room::CloseError> close_error() const override { return conn_->close_error(); }
@@ -119,66 +120,75 @@ class QuicConnection : public room::Connection {
   std::shared_ptr<QuicConn> conn_;
 };
 
+// Set once the handshake is through; shared with the completing work, which
+// may outlive the handle.
+using Completed = std::shared_ptr<std::atomic<bool>>;
+
+asio::awaitable<room::Result<std::shared_ptr<room::Connection>>> completing(std::shared_ptr<EndpointCore> core,
+                                                                            std::shared_ptr<QuicConn> conn,
+                                                                            QuicTimes times, Completed completed) {
+  using R = room::Result<std::shared_ptr<room::Connection>>;
+  // The handshake has its own time limit inside ngtcp2; this one is a backstop.
+  auto limit = deadline_after(times.handshake_timeout + std::chrono::seconds(1));
+  auto opened = co_await on_strand(core->strand(), conn->wait_open(limit));
+  if (!opened.ok()) co_return R::failure(opened.error);
+  completed->store(true);
+  co_return R::of(std::make_shared<QuicConnection>(core, conn));
+}
+
 class QuicIncoming : public room::Incoming {
  public:
   QuicIncoming(std::shared_ptr<EndpointCore> core, std::shared_ptr<QuicConn> conn, QuicTimes times)
       : core_(std::move(core)), conn_(std::move(conn)), times_(times) {}
   ~QuicIncoming() override {
-    if (!completed_) asio::post(core_->strand(), [conn = conn_] { conn->close(0, ""); });
+    if (!completed_->load()) asio::post(core_->strand(), [conn = conn_] { conn->close(0, ""); });
   }
 
   asio::awaitable<room::Result<std::shared_ptr<room::Connection>>> complete() override {
-    using R = room::Result<std::shared_ptr<room::Connection>>;
-    // The handshake has its own time limit inside ngtcp2; this one is a backstop.
-    auto core = core_;
-    auto conn = conn_;
-    auto limit = deadline_after(times_.handshake_timeout + std::chrono::seconds(1));
-    auto opened = co_await on_strand(core->strand(), conn->wait_open(limit));
-    if (!opened.ok()) co_return R::failure(opened.error);
-    completed_ = true;
-    co_return R::of(std::make_shared<QuicConnection>(core, conn));
+    return completing(core_, conn_, times_, completed_);
   }
 
  private:
   std::shared_ptr<EndpointCore> core_;
   std::shared_ptr<QuicConn> conn_;
   QuicTimes times_;
-  bool completed_ = false;
+  Completed completed_ = std::make_shared<std::atomic<bool>>(false);
 };
+
+asio::awaitable<std::shared_ptr<room::Incoming>> accepting(std::shared_ptr<EndpointCore> core, QuicTimes times) {
+  auto conn = co_await on_strand(core->strand(), core->accept());
+  if (!conn) co_return nullptr;
+  co_return std::make_shared<QuicIncoming>(core, std::move(conn), times);
+}
+
+asio::awaitable<room::Result<std::shared_ptr<room::Connection>>> dialling(std::shared_ptr<EndpointCore> core,
+                                                                          room::EndpointId peer, std::string alpn,
+                                                                          Clock::time_point deadline) {
+  using R = room::Result<std::shared_ptr<room::Connection>>;
+  auto conn = co_await on_strand(core->strand(), core->connect(peer, std::move(alpn), deadline));
+  if (!conn.ok()) co_return R::failure(conn.error);
+  co_return R::of(std::make_shared<QuicConnection>(core, std::move(*conn.value)));
+}
 
 class QuicEndpoint : public room::Endpoint {
  public:
   QuicEndpoint(std::shared_ptr<EndpointCore> core, QuicTimes times) : core_(std::move(core)), times_(times) {}
-  ~QuicEndpoint() override {
-    asio::co_spawn(core_->strand(), core_->close(), asio::detached);
-  }
+  ~QuicEndpoint() override { asio::co_spawn(core_->strand(), core_->close(), asio::detached); }
 
   room::EndpointId id() const override { return core_->id(); }
 
   // Reached by a direct address, so reachable once bound.
   asio::awaitable<bool> wait_reachable(std::chrono::nanoseconds) override { co_return true; }
 
-  asio::awaitable<std::shared_ptr<room::Incoming>> accept() override {
-    auto core = core_;
-    auto times = times_;
-    auto conn = co_await on_strand(core->strand(), core->accept());
-    if (!conn) co_return nullptr;
-    co_return std::make_shared<QuicIncoming>(core, std::move(conn), times);
-  }
+  asio::awaitable<std::shared_ptr<room::Incoming>> accept() override { return accepting(core_, times_); }
 
   asio::awaitable<room::Result<std::shared_ptr<room::Connection>>> connect(room::EndpointId peer, std::string alpn,
                                                                            std::chrono::nanoseconds limit) override {
-    using R = room::Result<std::shared_ptr<room::Connection>>;
-    auto core = core_;
-    auto conn = co_await on_strand(core->strand(), core->connect(peer, std::move(alpn), deadline_after(limit)));
-    if (!conn.ok()) co_return R::failure(conn.error);
-    co_return R::of(std::make_shared<QuicConnection>(core, std::move(*conn.value)));
+    // The deadline counts from the call, not from when the work starts.
+    return dialling(core_, peer, std::move(alpn), deadline_after(limit));
   }
 
-  asio::awaitable<void> close() override {
-    auto core = core_;
-    co_await on_strand(core->strand(), core->close());
-  }
+  asio::awaitable<void> close() override { return on_strand(core_->strand(), core_->close()); }
 
   Udp::endpoint local_address() const { return core_->local_address(); }
 
