@@ -135,20 +135,31 @@ T.draw = () => {
   return true;
 };
 
-// Fraction of the frame that differs from the sky colour: how much model is drawn.
-T.coverage = () => {
-  T.draw();
+function pixels() {
+  renderer.render(scene, camera);
   const gl = renderer.getContext();
   const px = new Uint8Array(W * H * 4);
   gl.readPixels(0, 0, W, H, gl.RGBA, gl.UNSIGNED_BYTE, px);
-  const bg = new Color(0x8fa6c2);
-  const br = Math.round(bg.r * 255), bgc = Math.round(bg.g * 255), bb = Math.round(bg.b * 255);
+  return px;
+}
+
+// Fraction of the frame the shown subject changes: drawn without it, then with it.
+T.coverage = (what) => {
+  const list = what === 'heli' ? [T.heli] : T.people.map((p) => p.mesh);
+  for (const o of list) o.visible = false;
+  const empty = pixels();
+  for (const o of list) o.visible = true;
+  const full = pixels();
   let n = 0;
-  for (let i = 0; i < px.length; i += 4) {
-    if (Math.abs(px[i] - br) + Math.abs(px[i + 1] - bgc) + Math.abs(px[i + 2] - bb) > 24) n++;
+  for (let i = 0; i < full.length; i += 4) {
+    if (Math.abs(full[i] - empty[i]) + Math.abs(full[i + 1] - empty[i + 1]) + Math.abs(full[i + 2] - empty[i + 2]) > 12) n++;
   }
   return n / (W * H);
 };
+
+// What the card holds and how the models are laid out, for the test to check.
+T.stats = () => ({ textures: renderer.info.memory.textures, programs: renderer.info.programs.length,
+  people: T.people.map((p) => ({ parts: p.mesh.geometry.groups.length, bones: p.skeleton.bones.length })) });
 
 const only = new URLSearchParams(location.search).get('only');
 T.load(only ? [only] : ['pilot', 'heli']).catch((err) => { T.error = String(err && err.message ? err.message : err); __failed.push(T.error); });
