@@ -45,6 +45,14 @@ const _m = new Vector3();
 const HITS = [];
 for (let i = 0; i < MOST_HITS; i++) HITS.push({ t: 0, v: null, prop: false });
 const ray = { n: 0, far: 0, ground: false };
+function addHit(v, t, prop) {
+  if (ray.n >= MOST_HITS) return;
+  const h = HITS[ray.n++];
+  h.v = v; h.t = t; h.prop = prop;
+}
+// What a beam or rail strike tells its victim.
+const INFO = { id: null, at: null, dir: null, mid: null };
+const info = (a, at, d) => { INFO.id = a.id; INFO.at = at; INFO.dir = d; return INFO; };
 
 // The station records of a plane's aircraft by id, and the built ones of its model.
 function stationDef(p, id) {
@@ -525,7 +533,7 @@ export class Rack {
         g.dose += worth(B.dps, p) * dt * (hit.prop ? 1.5 : 1);
         g.doseT += dt;
         if (g.doseT > 0.12) {
-          strike(hit.v, g.dose, p, 'beam', { id: a.id, p: _e, dir: _d });
+          strike(hit.v, g.dose, p, 'beam', info(a, _e, _d));
           if (me) { S.hitT = 0.2; if (!(hit.prop && hit.v.hard)) play('snap'); }
           g.dose = 0;
           g.doseT = 0;
@@ -562,7 +570,7 @@ export class Rack {
       impact(fx, a.look && a.look.impact, at, null, 'metal');
       rec.event('fx', { p: at, b: 'pop', s: 0.3 });
       if (me) { S.hitT = 0.35; if (!(h.prop && h.v.hard)) play('snap'); }
-      strike(h.v, worth(B.dmg, p) * k, p, 'gun', { id: a.id, p: at, dir: _d });
+      strike(h.v, worth(B.dmg, p) * k, p, 'gun', info(a, at, _d));
       k *= pierce;
     }
     const dirt = ray.ground;
@@ -741,18 +749,13 @@ function walk(o, d, w, a, p, through) {
       if (sum > 110) { far = s; ground = false; break; }
     }
   }
-  let n = 0;
-  const add = (v, t, prop) => {
-    if (n >= MOST_HITS) return;
-    const h = HITS[n++];
-    h.v = v; h.t = t; h.prop = prop;
-  };
+  ray.n = 0;
   for (const q of S.planes) {
     if (!q || q === p || !q.alive || q.gone || q.gs || q.away || !!q.foe === !!p.foe || !q.pos) continue;
     _w.copy(q.pos).sub(o);
     const t = _w.dot(d);
     if (t < 0 || t > far) continue;
-    if (_w.lengthSq() - t * t < w * w) add(q, t, false);
+    if (_w.lengthSq() - t * t < w * w) addHit(q, t, false);
   }
   for (const q of S.props) {
     if (!q || !q.alive || !!q.foe === !!p.foe || !q.pos) continue;
@@ -761,13 +764,14 @@ function walk(o, d, w, a, p, through) {
     if (typeof q.test === 'function') {
       const end = Math.min(far, t + 170);
       for (let s = Math.max(20, t - 170); s <= end; s += 14) {
-        if (q.test(o.x + d.x * s, o.y + d.y * s, o.z + d.z * s, 0)) { add(q, s, true); break; }
+        if (q.test(o.x + d.x * s, o.y + d.y * s, o.z + d.z * s, 0)) { addHit(q, s, true); break; }
       }
     } else if (t >= 0 && t <= far) {
       const r = num(q.r, 0) + 0.3 * w;
-      if (_w.lengthSq() - t * t < r * r) add(q, t, true);
+      if (_w.lengthSq() - t * t < r * r) addHit(q, t, true);
     }
   }
+  let n = ray.n;
   // Nearest first (few hits: insertion sort, no allocation).
   for (let i = 1; i < n; i++) {
     const h = HITS[i];
