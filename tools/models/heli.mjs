@@ -15,7 +15,7 @@ const N1 = noise2(101), N2 = noise2(211);
 
 // Fuselage rows: [z, half width, top, bottom, exponent].
 const HULL = profile([
-  [-4.4, 0.04, -0.28, -0.36, 2],
+  [-4.4, 0.001, -0.319, -0.321, 2],
   [-4.22, 0.42, -0.02, -0.82, 2.1],
   [-3.85, 0.74, 0.34, -1.12, 2.3],
   [-3.2, 0.96, 0.78, -1.28, 2.6],
@@ -129,7 +129,14 @@ function hull() {
   };
   const outer = orient({ nu, nv, P, wrap: true, flip: false, res: 1,
     keep: (u, v) => !opening(u, at(u, v)[2]),
-    paint: (u, v) => { const p = at(u, v); return hullPaint(p[0], p[1], p[2], p[0] > 0 ? 1 : -1); } });
+    paint: (u, v) => {
+      const p = at(u, v), out = hullPaint(p[0], p[1], p[2], p[0] > 0 ? 1 : -1);
+      // Dark frames round the glass.
+      for (const [du, dz] of [[0.012, 0], [-0.012, 0], [0, 0.06], [0, -0.06]]) {
+        if (opening((u + du + 1) % 1, p[2] + dz) === 'glass') { out.c = shade(DARK, 1.2); out.r = 0.5; break; }
+      }
+      return out;
+    } });
   // The glass over the openings but the door, and the cabin's lining inside.
   const glass = orient({ nu, nv, P: P.map((p, k) => { const u = (k % (nu + 1)) / nu, v = Math.floor(k / (nu + 1)) / nv;
     return hullAt(u, at(u, v)[2], 0.006); }), wrap: true, flip: false, res: 0.15,

@@ -111,6 +111,22 @@ T.load = async (names) => {
   T.ready = true;
 };
 
+// Seats the crew where the game puts them: two pilots, a crewman kneeling in the door.
+T.crew = () => {
+  const put = (kit, at, pose, turn = 0, tint = {}) => {
+    const p = new Person(env, { kit, ...tint });
+    p.mesh.position.set(...at);
+    p.mesh.rotation.y = turn;
+    p.play(pose, 0);
+    T.heli.add(p.mesh);
+    return p;
+  };
+  put('aircrew', [-0.52, -1.55, -2.6], 'sit');
+  put('aircrew', [0.52, -1.55, -2.6], 'sit');
+  put('aircrew', [0.62, -1.09, -0.62], 'kneel', -Math.PI / 2, { helmet: [1.5, 1.45, 1.35] });
+  put('pilot', [-0.35, -1.52, 0.28], 'sit');
+};
+
 // Shows 'people' or 'heli' from a yaw and pitch (radians) at a distance.
 T.view = (what, yaw = 0.5, pitch = 0.15, dist = 4.2, at = null) => {
   const heli = what === 'heli';
