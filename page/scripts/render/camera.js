@@ -17,9 +17,10 @@ export function camera(dt) {
   if (menu || !me.f) {
     S.orbit += 0.1 * dt;
     const o = S.orbit;
-    cam.position.set(me.pos.x + 21 * Math.sin(o) * big, me.pos.y + (5.5 + 5 * Math.sin(0.7 * o)) * big,
-      me.pos.z + 21 * Math.cos(o) * big);
-    _at.set(me.pos.x - 5.5 * Math.cos(o), me.pos.y, me.pos.z + 5.5 * Math.sin(o));
+    // Far enough that the jet sits beside the menu's cards, not behind them.
+    cam.position.set(me.pos.x + 46 * Math.sin(o) * big, me.pos.y + (9 + 7 * Math.sin(0.7 * o)) * big,
+      me.pos.z + 46 * Math.cos(o) * big);
+    _at.set(me.pos.x - 16 * Math.cos(o) * big, me.pos.y, me.pos.z + 16 * Math.sin(o) * big);
     cam.lookAt(_at);
     fov = 46;
   } else {
