@@ -236,8 +236,22 @@ test('small shared tests', () => {
   assert.equal(ally(W.add({ foe: true })), false);
   assert.equal(auth(), true);
   assert.deepEqual(freshSys(), { L: 1, R: 1, WL: 1, WR: 1, HUD: 1, TAIL: 1 });
+  // Fixed magazines only for a plane whose rack does not rearm itself.
   const h = W.add();
   h.human = true;
+  h.arms = { groups: [] };
+  for (const k of ['msl', 'ammo', 'flr']) delete h[k];
   stock(h, 4);
   assert.deepEqual([h.msl, h.ammo, h.flr], [4, 900, 12]);
+  const ai = W.add();
+  ai.arms = { groups: [] };
+  for (const k of ['msl', 'ammo', 'flr']) delete ai[k];
+  stock(ai);
+  assert.equal(ai.msl, 6);
+  assert.equal(ai.ammo, undefined, 'rounds and decoys only for a human');
+  const own = W.add();
+  own.arms = { groups: [], rearm() {} };
+  delete own.msl;
+  stock(own, 4);
+  assert.equal(own.msl, undefined, 'a rack that rearms itself keeps its own count');
 });

@@ -82,12 +82,20 @@ test('belly landing: health falls by 18 but not below 4 and is never raised; the
   }
 });
 
+// A rack that cannot rearm itself: the jet keeps fixed magazines.
+const fixedRack = () => ({ groups: [], state: () => null, sig: () => '', dispose() {} });
+// A rack that reports how full it is and refills itself.
+const selfRack = (frac) => ({ ...fixedRack(), frac: () => frac, rearm(k) { this.k = k; } });
+
 // The jet rolled to a stop at base b with what the test sets, then parked.
 function parked(set = {}) {
   const me = over({ sp: 0.5 });
   touchdown();
   me.sp = 0.5;
-  Object.assign(me, set);
+  // Plain magazines on the plane, not the rack's counts.
+  me.arms = fixedRack();
+  for (const k of ['msl', 'ammo', 'flr']) { delete me[k]; }
+  Object.assign(me, { msl: 6, ammo: 900, flr: 12 }, set);
   W.until(() => me.gs === 'serv', 3);
   assert.equal(me.gs, 'serv');
   return me;
@@ -101,6 +109,8 @@ test('parking: the work needed, the service time and what the crew chief says', 
     ['a wreck', { hp: 10, leak: true, sys: { L: 0, R: 0, WL: 0, WR: 0, HUD: 0, TAIL: 0 } }, 4 + 18 + 27 + 4, "Oh man, she's a mess. Hang tight.|Fifty five seconds."],
     ['more stores than the crew load', { msl: 8, ammo: 1000, flr: 20 }, 4, "Quick top-up and you're out."],
     ['spent stores', { msl: 0, ammo: 0, flr: 0 }, 4 + 9 + 900 / 110 + 2.4, 'Alright, patching and loading.|Twenty five seconds.'],
+    ['a rack half empty', { arms: selfRack(0.5) }, 4 + 9.8, 'Alright, patching and loading.|Fifteen seconds.'],
+    ['a rack reporting more than full', { arms: selfRack(1.2) }, 4, "Quick top-up and you're out."],
   ];
   for (const [name, set, T, line] of rows) {
     const me = parked(set);
@@ -264,4 +274,44 @@ test('the soft autopilot stays finite when rounding puts the nose slope past 1',
   W.frame();
   assert.ok(Number.isFinite(me.q.x + me.q.y + me.q.z + me.q.w), 'attitude finite');
   assert.ok(Number.isFinite(me.w.y), 'pitch rate finite');
+});
+
+test('easy flying: the stick asks for a bank and the jet turns level; let go and the wings come level', () => {
+  W.reset({ assist: true });
+  const me = W.addMe({ y: 3000 });
+  const bank = () => Math.atan2(-me.r.y, me.u.y);
+  const heading = () => Math.atan2(me.f.x, -me.f.z);
+  W.hold('ArrowRight');
+  W.run(1.5);
+  assert.ok(Math.abs(bank() - me.craft.flight.assistBank) < 0.05, `banked right ${bank()}`);
+  W.run(3);
+  assert.ok(heading() > 0.8, `turned right ${heading()}`);
+  assert.ok(Math.abs(me.pos.y - 3000) < 30, `level turn ${me.pos.y}`);
+  W.hold('ArrowRight', false);
+  W.run(3);
+  assert.ok(Math.abs(bank()) < 0.02, `wings level ${bank()}`);
+  W.hold('KeyA');
+  W.run(1.5);
+  assert.ok(bank() < -1, 'the other key banks left');
+  W.hold('KeyA', false);
+  W.hold('ArrowDown');
+  W.run(1);
+  assert.ok(me.f.y > 0.3, 'the down key pulls the nose up');
+  W.hold('ArrowDown', false);
+  S.invert = true;
+  try {
+    W.run(1);
+    W.hold('ArrowDown');
+    const fy = me.f.y;
+    W.run(1.5);
+    assert.ok(me.f.y < fy, 'inverted, the down key pushes');
+  } finally { S.invert = false; W.hold('ArrowDown', false); }
+});
+
+test('a rack that refills itself is asked for at most all of its work, also while the fade runs', () => {
+  const me = parked({ hp: 90, arms: selfRack(0.5) });
+  let most = 0;
+  W.until(() => me.gs === 'to', 30, W.DT, () => { if (me.arms.k > most) most = me.arms.k; });
+  assert.equal(me.gs, 'to');
+  assert.equal(most, 1);
 });
