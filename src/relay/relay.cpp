@@ -191,9 +191,6 @@ std::optional<Send> Relay::on_register(const Address& from, const Register& m, S
       it = by_id_.end();
     }
   } else {
-    const auto n = per_ip_.find(ip);
-    if (by_id_.size() >= limits_.max_endpoints || (n != per_ip_.end() && n->second >= limits_.max_per_ip))
-      return refuse(from, Type::register_, Reason::full, now, what);
     line = "registered " + short_text(m.id) + " at " + to_text(from);
   }
   if (it == by_id_.end()) {
@@ -202,7 +199,10 @@ std::optional<Send> Relay::on_register(const Address& from, const Register& m, S
       log_("forgot " + short_text(other->second) + ": " + to_text(from) + " now belongs to " + short_text(m.id));
       forget(by_id_.find(other->second));
     }
-    if (by_id_.size() >= limits_.max_endpoints) return refuse(from, Type::register_, Reason::full, now, what);
+    // Checked after the id left its old address, so a move within one IP always fits.
+    const auto n = per_ip_.find(ip);
+    if (by_id_.size() >= limits_.max_endpoints || (n != per_ip_.end() && n->second >= limits_.max_per_ip))
+      return refuse(from, Type::register_, Reason::full, now, what);
     it = by_id_.emplace(m.id, Endpoint{}).first;
     it->second.address = from;
     by_address_[from] = m.id;
@@ -237,7 +237,7 @@ std::optional<Send> Relay::on_forward(const Address& from, const Forward& m, std
   if (sender == by_address_.end())
     return refuse(from, Type::forward, Reason::not_registered, now, "forward");
   auto self = by_id_.find(sender->second);
-  if (!alive(self->second, now)) return refuse(from, Type::forward, Reason::not_registered, now, "forward");
+  if (self == by_id_.end() || !alive(self->second, now)) return refuse(from, Type::forward, Reason::not_registered, now, "forward");
   if (!src.forward_bytes.take(limits_.forward_bytes, now, static_cast<double>(size))) {
     note_refusal(from, "forward: over its rate", now);
     return std::nullopt;
