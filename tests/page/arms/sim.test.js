@@ -86,7 +86,7 @@ test('motors: boost and sustain timing, falling, gliding, cruising and hanging',
   // Falling: gravity and drag, the nose following the velocity.
   const f = rec({ v: new Vector3(0, 0, -200) });
   for (let i = 0; i < 100; i++) { f.t += 0.01; MOTORS.fall(f, 0.01, { drag: 0.1 }); }
-  assert.ok(f.free && Math.abs(f.v.y + 9.81 * Math.exp(-0.1) * 1) < 0.3, `falls ${f.v.y}`);
+  assert.ok(f.free && Math.abs(f.v.y + (9.81 / 0.1) * (1 - Math.exp(-0.1))) < 0.1, `falls ${f.v.y}`);
   assert.ok(f.f.dot(f.v.clone().normalize()) > 0.9999, 'nose along the fall');
   // Gliding trades height for speed.
   const g = rec({ sp: 200, f: new Vector3(0, -0.5, -0.866) }), g2 = rec({ sp: 200, f: new Vector3(0, 0.5, -0.866) });
