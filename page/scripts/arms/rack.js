@@ -701,8 +701,9 @@ export class Rack {
     if (typeof s[1] === 'string' && s[1].length <= 400) {
       const parts = s[1].split('.', this.groups.length);
       for (let i = 0; i < parts.length; i++) {
-        if (!/^\d{1,9}$/.test(parts[i])) continue;
-        const g = this.groups[i], v = clamp(Number(parts[i]), 0, g.max);
+        const x = parts[i] === '' ? NaN : Number(parts[i]);
+        if (!fin(x)) continue;
+        const g = this.groups[i], v = clamp(Math.round(x), 0, g.max);
         if (v !== g.left) g.left = v;
       }
     }

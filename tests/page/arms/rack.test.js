@@ -223,9 +223,10 @@ test('a friend\'s state: counts clamped, garbage counts left alone, flags and se
     [['', '0.x.1', 2, 1], [0, 14, 1], 2, 1],
     [['', '9.99.0'], [1, 14, 0], 0, 1],
     [['', '.5', 1.5, 7], [1, 5, 0], 0, 2],
-    [['', '-1.NaN.1e3', '2', -4], [1, 5, 0], 0, 0],
-    [['', 7, 3, null], [1, 5, 0], 0, 0],
-    ['not a list', [1, 5, 0], 0, 0],
+    [['', '-1.NaN.1e3', '2', -4], [0, 5, 1], 0, 0],
+    [['', '2.Infinity.', 3, null], [1, 5, 1], 0, 0],
+    [['', 7, 3, null], [1, 5, 1], 0, 0],
+    ['not a list', [1, 5, 1], 0, 0],
   ];
   for (const [s, counts, far, sel] of rows) {
     r.hear(s);

@@ -46,3 +46,25 @@ test('a faulty weapon under the test flag and without it, entered through the re
     }
   }
 });
+
+test('with the test flag, fit says why it refuses an entry; without it, it says nothing', () => {
+  const src = (flag) => `
+    globalThis.location = { search: ${JSON.stringify(flag ? '?test' : '')} };
+    const said = [];
+    console.warn = (m) => said.push(m);
+    const reg = await import(${JSON.stringify(root + 'arms/index.js')});
+    const p = { craft: { stations: [{ id: 's1', fits: ['rail'] }, { id: 's2', fits: ['pylon', 'heavy'] }] } };
+    const kept = reg.filter(p, { s1: 'longshot', s2: 'laser', gun: 'bomblet', s9: 'sledge' });
+    console.log(JSON.stringify({ said, kept }));
+  `;
+  const rows = [
+    [true, ['fit: longshot is [pylon,heavy,bay] but station s1 takes [rail]', 'fit: no weapon called "laser" (station s2)',
+      'fit: no weapon called "bomblet" (station gun)']],
+    [false, []],
+  ];
+  for (const [flag, said] of rows) {
+    const r = spawnSync(process.execPath, ['--input-type=module', '-e', src(flag)], { encoding: 'utf8', timeout: 60000 });
+    assert.equal(r.status, 0, r.stderr);
+    assert.deepEqual(JSON.parse(r.stdout.trim().split('\n').pop()), { said, kept: { s9: 'sledge' } });
+  }
+});
