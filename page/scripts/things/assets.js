@@ -91,7 +91,8 @@ export function decodeModel(d) {
     if (idx[i] >= n) throw new Error(`idx ${i} names vertex ${idx[i]} of ${n}`);
   }
 
-  const groups = {};
+  // Names come from the file: tables without a prototype, so no name reaches Object's own.
+  const groups = Object.create(null);
   if (!d.groups || typeof d.groups !== 'object') throw new Error('groups is missing');
   for (const [name, r] of Object.entries(d.groups)) {
     if (!Array.isArray(r) || r.length !== 2 || !whole(r[0], 0, idx.length) || !whole(r[1], 0, idx.length - r[0])
@@ -147,7 +148,7 @@ function decodeSkin(d, g, out, vs) {
   g.setAttribute('skinIndex', new BufferAttribute(joint, 4));
   g.setAttribute('skinWeight', new BufferAttribute(weight, 4));
 
-  out.clips = {};
+  out.clips = Object.create(null);
   if (!d.clips || typeof d.clips !== 'object') throw new Error('clips is missing');
   for (const [name, c] of Object.entries(d.clips)) {
     if (!c || !whole(c.n, 1, 4096) || !(Number.isFinite(c.dur) && c.dur > 0) || !Number.isFinite(c.speed)

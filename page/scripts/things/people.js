@@ -108,7 +108,7 @@ export class Person {
         this.ph -= Math.floor(this.ph);
       }
     } else {
-      want[clips[name] ? name : 'stand'] = 1;
+      want[typeof name === 'string' && clips[name] ? name : 'stand'] = 1;
     }
 
     const k = first ? 1 : 1 - Math.exp(-rate * dt);

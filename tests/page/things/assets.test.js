@@ -45,6 +45,14 @@ describe('decoding a model file', () => {
     assert.ok(g.boundingSphere.radius > 1.6 * Math.SQRT2 * 0.99, 'the sphere is enlarged for posed people');
   });
 
+  test('keeps part and pose names from the file as plain names', () => {
+    const raw = JSON.parse(JSON.stringify(tiny()).replace('"stand"', '"__proto__"').replace('"a":', '"constructor":'));
+    const { d } = decodeModel(raw);
+    assert.deepEqual(Object.keys(d.clips), ['__proto__']);
+    assert.deepEqual(Object.keys(d.groups), ['constructor', 'b']);
+    assert.equal(d.clips.toString, undefined);
+  });
+
   test('reads 32-bit indices when the file says so', () => {
     const { g } = decodeModel(tiny({ wide: true, idx: b64(new Uint32Array([0, 1, 2, 1, 3, 2])) }));
     assert.ok(g.index.array instanceof Uint32Array);

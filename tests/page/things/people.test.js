@@ -68,9 +68,12 @@ describe('changing pose', () => {
   });
 
   test('an unknown pose plays the standing one', () => {
-    const p = new Person(null);
-    run(p, 'moonwalk', 0, 1);
-    assert.deepEqual(round(p.mix), { stand: 1 });
+    for (const name of ['moonwalk', 'constructor', '__proto__', undefined]) {
+      const p = new Person(null);
+      run(p, 'wave', 0, 1);
+      run(p, name, 0, 2, 1);
+      assert.deepEqual(round(p.mix), { stand: 1 }, String(name));
+    }
   });
 
   test('an empty mix keeps the rest pose and the hip height', () => {
