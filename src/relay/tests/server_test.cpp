@@ -60,14 +60,14 @@ bool read_until(int fd, std::string& got, const std::string& want, std::chrono::
 // The relay process, killed if a test leaves it running.
 class RelayProcess {
  public:
-  RelayProcess() {
+  explicit RelayProcess(const std::string& listen = "127.0.0.1:0") {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_adddup2(&fa, err[1], 2);
-    std::vector<std::string> args = {SKARVEL_RELAY_EXE, "--listen", "127.0.0.1:0"};
+    std::vector<std::string> args = {SKARVEL_RELAY_EXE, "--listen", listen};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -146,11 +146,13 @@ class Client {
     const Parsed p = parse(c);
     const auto* ch = p.message ? std::get_if<ChallengeMsg>(&*p.message) : nullptr;
     if (!ch || ch->seen.port != port()) return false;
+    seen = ch->seen;
     send(relay, make_register(id_seed, instance, ch->challenge, {}));
     const auto r = receive();
     const Parsed q = parse(r);
     return q.message && std::holds_alternative<Registered>(*q.message);
   }
+  Address seen;
 
  private:
   Fd fd_;
@@ -210,4 +212,15 @@ TEST(RelayServer, CarriesADatagramAndStopsOnSigterm) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(relay.log_has("stopped"));
+}
+
+TEST(RelayServer, ADualStackRelaySeesIpv4EndpointsAsIpv4) {
+  RelayProcess relay("[::]:0");
+  const std::uint16_t port = relay.port();
+  ASSERT_NE(port, 0);
+  Client host;
+  ASSERT_TRUE(host.register_(port, seed_of(1), seed_of(2)));
+  EXPECT_EQ(to_text(host.seen), "127.0.0.1:" + std::to_string(host.port()));
+  EXPECT_TRUE(relay.log_has("at 127.0.0.1:"));
+  EXPECT_EQ(WEXITSTATUS(relay.stop()), 0);
 }
