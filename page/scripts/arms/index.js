@@ -271,6 +271,7 @@ export const armsFeature = plug({
 
   init() {
     for (const a of ARMS) {
+      if (isRecord(a) && a.bad) continue; // reported as the registry loaded
       let m = check(a, ARMS);
       if (!m) {
         try { warm(a); } catch (err) { m = `${a.id}: model(k) failed: ${err && err.message}`; }
