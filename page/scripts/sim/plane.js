@@ -8,7 +8,7 @@ import { emit, ask } from '../core/plug.js';
 import { ev } from '../net/room.js';
 import { clamp, lerp, ease, rnd, random, pick, X, Y, Z, r1 } from '../core/math.js';
 import { craft } from '../aircraft/index.js';
-import { makeCraft, shine as makeShine } from '../aircraft/build.js';
+import { makeCraft, shine as makeShine, byId } from '../aircraft/build.js';
 import { LAWS, FLIGHT } from '../aircraft/laws.js';
 import { runMove } from '../aircraft/moves.js';
 import { power, health, single, flame, engineKind } from '../aircraft/engines.js';
@@ -168,6 +168,8 @@ export class Plane {
     this.shine = this.J.canopy ? makeShine(S.fxs, this.J) : null;
     this.pl = (this.J.jets || []).map((j) => flame(S.fxs, def.engines[j.i] || j, j.kind || engineKind()));
     this.sm = 0;
+    this.vx = 0;
+    this.paint = byId(this.skin);
     this.sf = { el: 0, rl: 0, yw: 0 };
     this.ai = {
       t: 0, off: new Vector3(), brk: 0, mt: 6 + random() * 5, gun: 0, seen: S.time,
@@ -178,6 +180,7 @@ export class Plane {
     this.tvo = 0;
     this.tk = 0;
     this.gt = 0;
+    this.bump = false;
     this.stunHud = 0;
     this.fireBy = null;
     this.spin = null;
@@ -464,6 +467,7 @@ export class Plane {
       J.shade.value += (sun - J.shade.value) * ease(4, dt);
       if (J.shade.veil && typeof J.shade.veil === 'object') J.shade.veil.value = this.veil;
     }
+    this.syncLamps();
     const sg = this.craft.signature;
     const live = this.alive && !this.gs;
     const hot = live ? this.burn : 0;
@@ -471,7 +475,41 @@ export class Plane {
     this.sig.radar = sg.radar * (1 + 0.3 * this.gearT) * (open > 0.3 ? 3 : 1) * (1 - 0.85 * this.veil);
     this.syncFlames(cam);
     this.syncTrails(dt);
+    this.syncVortex(dt, cam);
     this.syncSmoke(dt);
+  }
+
+  // The lamps dim with the cloak; the light strip takes the paint's strip colour,
+  // brighter by day, or a dim green-white that grows with the night.
+  syncLamps() {
+    const J = this.J;
+    const lamp = J.lamp;
+    if (lamp && typeof lamp === 'object' && typeof lamp.value === 'number') lamp.value = 1 - this.veil;
+    const strip = J.strip && (J.strip.isColor ? J.strip : J.strip.value && J.strip.value.isColor ? J.strip.value : null);
+    if (!strip) return;
+    const n = U.uNight ? U.uNight.value : 0;
+    const c = this.paint && this.paint.strip;
+    if (Array.isArray(c) && c.length >= 3) {
+      const k = 2.6 - 1.2 * n;
+      strip.setRGB(c[0] * k, c[1] * k, c[2] * k);
+    } else strip.setRGB(0.1 + 0.32 * n, 0.105 + 0.75 * n, 0.07 + 0.34 * n);
+  }
+
+  // Vortex puffs off the wing roots in a hard pull, only near the camera.
+  syncVortex(dt, cam) {
+    const roots = this.J.lerx;
+    if (!S.parts || !cam || !roots || !roots.length || !this.alive || this.gs || this.g <= 5.4
+      || this.pos.distanceToSquared(cam) > 3.6e5) { this.vx = 0; return; }
+    this.vx = (this.vx || 0) + 90 * dt;
+    let n = 0;
+    while (this.vx >= 1 && n < 6) {
+      this.vx -= 1;
+      const r = roots[n % roots.length];
+      n++;
+      _v.set(r[0], r[1], r[2]).applyQuaternion(this.q).add(this.pos);
+      S.parts.add(_v.x, _v.y, _v.z, this.vel.x * 0.9, this.vel.y * 0.9, this.vel.z * 0.9, VORTEX);
+    }
+    if (this.vx > 1) this.vx = 0;
   }
 
   syncFlames(cam) {
@@ -636,4 +674,5 @@ export class Plane {
 const SPARK = Object.freeze({ life: 0.09, size: [0.5, 1.4], heat: 16 });
 const SMOKE = Object.freeze({ life: 2.2, size: [2, 7], opacity: 0.45, albedo: 0.25, drag: 0.9 });
 const SMOKE_THICK = Object.freeze({ life: 3.2, size: [3, 11], opacity: 0.7, albedo: 0.08, drag: 0.9 });
+const VORTEX = Object.freeze({ life: 0.35, size: [0.8, 2.4], opacity: 0.25, albedo: 1, drag: 3 });
 const LEAK = Object.freeze({ life: 0.9, size: [0.6, 3], opacity: 0.3, albedo: 0.9, drag: 1.4 });

@@ -255,3 +255,27 @@ test('small shared tests', () => {
   stock(own, 4);
   assert.equal(own.msl, undefined, 'a rack that rearms itself keeps its own count');
 });
+
+test('every aircraft draws its state: signature, puffs in a hard pull near the camera, a wreck', async () => {
+  const { AIRCRAFT } = await import('../../../page/scripts/aircraft/index.js');
+  const cam = new Vector3(0, 3000, 60);
+  for (const def of AIRCRAFT) {
+    W.reset();
+    const p = W.add({ body: def.id, y: 3000 });
+    p.g = 7;
+    p.burn = 1;
+    p.thr = 1;
+    const n0 = S.parts.n;
+    p.sync(W.DT, cam);
+    assert.ok(Number.isFinite(p.sig.heat) && p.sig.heat > def.signature.heat, `${def.id} heat ${p.sig.heat}`);
+    assert.ok(Number.isFinite(p.sig.radar), def.id);
+    for (let i = 0; i < 30; i++) p.sync(W.DT, cam);
+    assert.ok(S.parts.n - n0 >= 40, `${def.id}: vortex puffs ${S.parts.n - n0}`);
+    p.veil = 1;
+    p.sync(W.DT, cam);
+    assert.ok(p.sig.heat < 0.21 * def.signature.heat * (1 + def.signature.burnerHeat + 1), `${def.id} cloaked`);
+    p.kill(null, 'gun');
+    p.sync(W.DT, cam);
+    assert.ok(Number.isFinite(p.sig.heat));
+  }
+});
