@@ -7,6 +7,7 @@ import * as W from '../fixtures/world.js';
 import { S } from '../../../page/scripts/core/state.js';
 import { addProp } from '../../../page/scripts/sim/props.js';
 import { ARMS, fit, armsFeature } from '../../../page/scripts/arms/index.js';
+import { extent } from '../../../page/scripts/arms/kit.js';
 
 // The player flying level along -z at 3000 m, carrying L.
 function range(L) {
@@ -93,7 +94,7 @@ test('hung stores: bays hidden, pairs side by side under an ejector beam, far je
   const jet = W.add({ body: 'lancer', x: 0, y: 3000, z: 0 });
   const q = fit(jet, { s3: 'thunder', s1: 'heat', s2: 'heat' }, true);
   const at = jet.craft.stations.find((s) => s.id === 's3').at;
-  const R = 0.12 + 0.4 * 0.13;
+  const R = 0.12 + 0.4 * extent(q.groups[0].arm).x;
   const xs = q.groups[0].tubes.map((t) => Math.round((t.obj.position.x - at[0]) * 1000) / 1000);
   assert.deepEqual(xs, [-R, R].map((v) => Math.round(v * 1000) / 1000));
   assert.equal(q.groups[0].tubes[0].obj.position.y, q.groups[0].tubes[1].obj.position.y);
@@ -141,4 +142,27 @@ test('shift moves where each held beam ended', () => {
   const z = me.arms.gun.lit.z, x = me.arms.gun.lit.x;
   armsFeature.shift(100, -50);
   assert.deepEqual([me.arms.gun.lit.x, me.arms.gun.lit.z], [x - 100, z + 50]);
+});
+
+test('stores leave from their own tube: pod mouths taking turns, falling stores a little lower, an undrawn jet from itself', () => {
+  W.reset();
+  const me = W.addMe({ body: 'lancer', x: 100, y: 3000, z: 50 });
+  const r = fit(me, { s3: 'hail', s4: 'hail', s5: 'sledge', s6: 'sledge' }, true);
+  const from = () => S.msls[S.msls.length - 1].pos.clone().sub(me.pos);
+  S.msls.length = 0;
+  // Not drawn yet: the airframe still sits at the origin, so the jet's own launch point.
+  r.release(r.groups[0], null, 0);
+  assert.ok(from().length() < 2, `from ${from().toArray()}`);
+  me.J.root.position.copy(me.pos);
+  me.J.root.quaternion.copy(me.q);
+  me.J.root.updateMatrixWorld(true);
+  const xs = [];
+  for (let i = 0; i < 3; i++) { r.release(r.groups[0], null, i); xs.push(Math.sign(from().x)); }
+  assert.deepEqual(xs, [-1, 1, -1], 'left and right take turns');
+  assert.ok(Math.abs(from().z - (2.2 - 1.45 / 2)) < 1e-6, 'from the pod\'s mouth');
+  r.release(r.groups[1], null, 0);
+  const bomb = from();
+  const top = extent(r.groups[1].arm).top;
+  assert.ok(Math.abs(bomb.x - 4.5) < 1e-6 && Math.abs(bomb.y - (-0.5 + 0.075 - top - 0.25)) < 1e-6, `${bomb.toArray()}`);
+  assert.equal(r.groups[1].tubes[0].obj.visible, false, 'its mesh is gone from the station');
 });
