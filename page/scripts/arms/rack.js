@@ -177,12 +177,17 @@ export class Rack {
       const wid = this.load[sid];
       if (!wid) continue;
       const a = arm(wid);
+      // Only the weapon named: never a stand-in for one that is unknown or faulty.
+      if (a.id !== wid) continue;
       const sd = stationDef(p, sid);
       const fits = fitsOf(sd);
       if (a.kind === 'decoy') {
         if (a.pack && typeof a.pack === 'object') {
-          for (const did of Object.keys(a.pack)) this.decoys.push(this.counted(arm(did), a.pack[did], sid));
-        } else this.decoys.push(this.counted(a, a.load, sid));
+          for (const did of Object.keys(a.pack)) {
+            const d = arm(did);
+            if (d.id === did && d.decoy) this.decoys.push(this.counted(d, a.pack[did], sid));
+          }
+        } else if (a.decoy) this.decoys.push(this.counted(a, a.load, sid));
         continue;
       }
       if (held(a) && (sid === 'gun' || fits.includes('gun'))) {

@@ -109,3 +109,15 @@ test('the plane accessors read and set the current rack, capped at the full coun
   p.msl = 4;
   assert.equal(p.msl, 0);
 });
+
+test('a rack made straight from a load (as replays do) hangs only the weapons it names, never a stand-in', async () => {
+  const { Rack } = await import('../../../page/scripts/arms/rack.js');
+  W.reset();
+  const p = W.add({ body: 'lancer' });
+  const flares = ARMS[2];
+  try {
+    flares.bad = true;
+    const r = new Rack(p, { gun: 'laser', s1: 'heat', decoy: 'mixed' });
+    assert.deepEqual(ids(r), { gun: null, stores: ['heat:s1:1'], decoys: ['chaff:8'] });
+  } finally { delete flares.bad; }
+});
