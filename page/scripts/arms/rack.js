@@ -696,7 +696,8 @@ export class Rack {
 
   state() {
     let counts = '';
-    for (let i = 0; i < this.groups.length; i++) counts += (i ? '.' : '') + this.groups[i].left;
+    // Whole counts: a full stop inside one would split it in two.
+    for (let i = 0; i < this.groups.length; i++) counts += (i ? '.' : '') + Math.floor(this.groups[i].left);
     return [this.sig(), counts, this.flag(), this.sel];
   }
 

@@ -209,6 +209,9 @@ test('stock raises the full count; squad forms of the rack', () => {
   r.stock('heat', 5);
   assert.deepEqual([r.groups[0].max, p.msl], [5, 5]);
   assert.deepEqual(r.state(), ['gun:0,s1:1,s2:1,decoy:2', '5', 0, 0]);
+  const q = jet({ s1: 'heat', s3: 'icicle', s5: 'hammer' }).arms;
+  q.groups[2].left = 40.6;
+  assert.equal(q.state()[1], '1.14.40', 'whole counts only');
   hold(r, 'gun', 1, 1 / 60);
   assert.equal(r.state()[2], 1);
   r.run(1 / 60);
