@@ -166,11 +166,11 @@ function arm(s) {
     nu: 28, nv: 44, capA: 0.16, capB: 0.02,
     skin: SKIN(['clav' + s, 'arm' + s, 'fore' + s, 'hand' + s], { ['hand' + s]: -0.03 }),
     paint: paintSuit(0.35, 0.6, (p, u, v) => {
-      // Pen pocket on the upper arm, a squadron patch on the left, the cuff.
-      const pocket = band(u, 0.34, 0.5, 0.01) * band(v, 0.2, 0.36, 0.01);
+      // A pen pocket at the front of the upper arm, a squadron patch outside the left, the cuff.
+      const pocket = band(u, 0.6, 0.74, 0.01) * band(v, 0.2, 0.36, 0.01);
       if (pocket > 0) { p.h += 0.002 * pocket; p.c = shade(p.c, 1 - 0.1 * (1 - pocket)); }
       if (s === 'L') {
-        const d = Math.hypot((u - 0.25) * 2.2, (v - 0.18) * 1.6);
+        const d = Math.hypot((u - 0.47) * 2.2, (v - 0.17) * 1.6);
         if (d < 0.06) { p.c = d < 0.045 ? (d < 0.02 ? rgb(0xd8b43a) : rgb(0x2a3f6a)) : rgb(0x1a1a1a); p.h += 0.0008; }
       }
       if (v > 0.94) { p.c = shade(p.c, 0.82); p.h += 0.001; }
@@ -438,8 +438,9 @@ function vest() {
 
 // A strap pressed on the vest along a path of (angle, height) points.
 function strap(pts, w, lift, skin) {
-  const path = polyline(pts.map(([u, y]) => [u, y, 0]));
-  const at = (v) => { const q = path(v); return torsoAt(q[0], q[1], lift, 2.6); };
+  // A third number in a point lifts the strap there instead of `lift`.
+  const path = polyline(pts.map(([u, y, l = lift]) => [u, y, l]));
+  const at = (v) => { const q = path(v); return torsoAt(q[0], q[1], q[2], 2.6); };
   return orient(ribbon(Math.max(8, pts.length * 8), (v) => {
     const c = at(v), e = 1e-3;
     const a = at(Math.min(1, v + e)), b = at(Math.max(0, v - e));
@@ -449,6 +450,28 @@ function strap(pts, w, lift, skin) {
     return { c, n: out, s };
   }, w, 0.005, { skin, paint: webPaint }));
 }
+// A point on the front (side −1) or back (+1) of the torso at x and height y.
+function onTorso(x, y, side, lift) {
+  const [w, f, b, z] = TORSO(y), e = 2.6;
+  const t = Math.min(1, Math.abs(x) / (w + lift));
+  return [x, y, z + side * ((side < 0 ? f : b) + lift) * (1 - t ** e) ** (1 / e)];
+}
+
+// A shoulder strap at x: up the front, over the shoulder, down the back.
+function shoulderStrap(x, skin) {
+  const pts = [];
+  for (let k = 0; k <= 12; k++) pts.push(onTorso(x, lerp(0.96, 1.43, k / 12), -1, 0.03));
+  pts.push([x, 1.478, -0.075], [x * 1.02, 1.5, 0.0], [x, 1.482, 0.07]);
+  for (let k = 12; k >= 0; k--) pts.push(onTorso(x, lerp(0.96, 1.43, k / 12), 1, 0.03));
+  const path = polyline(pts);
+  return orient(ribbon(64, (v) => {
+    const c = path(v), e = 1e-3;
+    const t = norm(sub(path(Math.min(1, v + e)), path(Math.max(0, v - e))));
+    const n = norm(sub(c, [0.6 * c[0], Math.min(c[1], 1.38), 0]));
+    return { c, n, s: norm([t[1] * n[2] - t[2] * n[1], t[2] * n[0] - t[0] * n[2], t[0] * n[1] - t[1] * n[0]]) };
+  }, 0.022, 0.005, { skin, paint: webPaint }));
+}
+
 const webPaint = (u, v) => {
   const buckle = band((v * 5) % 1, 0.45, 0.55, 0.01);
   if (buckle > 0.5) return { c: STEEL, h: 0.001, ao: 1, r: 0.3, m: 0.9 };
@@ -460,11 +483,7 @@ function harness() {
   const list = [];
   const sk = SKIN(['hips', 'spine', 'chest', 'clavL', 'clavR'], { clavL: -0.03, clavR: -0.03 });
   // Two shoulder straps from the belly over the shoulders to the back.
-  for (const side of [-1, 1]) {
-    const uf = 0.25 + side * 0.075, ub = 0.75 - side * 0.075;
-    list.push(strap([[uf, 0.96], [uf, 1.2], [0.25 + side * 0.1, 1.42], [side > 0 ? 0.0 + 0.02 : 0.5 - 0.02, 1.49],
-      [0.75 - side * 0.1, 1.42], [ub, 1.2], [ub, 0.96]].map(([u, y]) => [u, y]), 0.022, 0.03, sk));
-  }
+  for (const x of [-0.1, 0.1]) list.push(shoulderStrap(x, sk));
   // The chest strap and the waist belt.
   list.push(strap([[0.13, 1.3], [0.25, 1.31], [0.37, 1.3]], 0.018, 0.034, sk));
   list.push(strap([[0, 0.965], [0.25, 0.965], [0.5, 0.965], [0.75, 0.965], [1, 0.965]], 0.026, 0.02, sk));
