@@ -670,9 +670,10 @@ export class Plane {
   }
 }
 
-// Particle looks (sizes and colours are this module's own choice).
-const SPARK = Object.freeze({ life: 0.09, size: [0.5, 1.4], heat: 16 });
-const SMOKE = Object.freeze({ life: 2.2, size: [2, 7], opacity: 0.45, albedo: 0.25, drag: 0.9 });
-const SMOKE_THICK = Object.freeze({ life: 3.2, size: [3, 11], opacity: 0.7, albedo: 0.08, drag: 0.9 });
-const VORTEX = Object.freeze({ life: 0.35, size: [0.8, 2.4], opacity: 0.25, albedo: 1, drag: 3 });
-const LEAK = Object.freeze({ life: 0.9, size: [0.6, 3], opacity: 0.3, albedo: 0.9, drag: 1.4 });
+// Particle looks, as the particle system's add options (sizes and colours are this
+// module's own choice beyond the sparks' life, size and heat).
+const SPARK = Object.freeze({ life: 0.09, s0: 0.5, s1: 1.4, heat: 16 });
+const SMOKE = Object.freeze({ life: 2.2, s0: 2, s1: 7, a: 0.45, alb: 0.25, drag: 0.9, grav: 1.5 });
+const SMOKE_THICK = Object.freeze({ life: 3.2, s0: 3, s1: 11, a: 0.7, alb: 0.08, drag: 0.9, grav: 2 });
+const VORTEX = Object.freeze({ life: 0.35, s0: 0.8, s1: 2.4, a: 0.25, alb: 1, drag: 3 });
+const LEAK = Object.freeze({ life: 0.9, s0: 0.6, s1: 3, a: 0.3, alb: 0.9, drag: 1.4 });

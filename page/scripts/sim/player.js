@@ -610,4 +610,4 @@ export function fadeOut(fn) {
   S.fadeFn = fn;
 }
 
-const SPARK = Object.freeze({ life: 0.09, size: [0.5, 1.4], heat: 16 });
+const SPARK = Object.freeze({ life: 0.09, s0: 0.5, s1: 1.4, heat: 16 });
