@@ -26,6 +26,13 @@ const _q = new Quaternion();
 const _l = { a: 0, r: 0 };
 const _lt = { a: 0, r: 0 };
 
+// Radio options and the aim-assist strength by difficulty, made once.
+const PRI = Object.freeze({ pri: 1 });
+const L30 = Object.freeze({ key: 'l30', pri: 1 });
+const ICE = Object.freeze({ key: 'ice', gap: 60 });
+const GA = Object.freeze({ key: 'ga', gap: 20 });
+const AIM = Object.freeze([1.3, 1, 0.6]);
+
 const TAU = Math.PI * 2;
 const wrapPi = (a) => a - TAU * Math.floor((a + Math.PI) / TAU);
 // asin of a value that rounding may have pushed just past ±1.
@@ -102,20 +109,20 @@ export function flyMe(dt) {
     p.wide = false;
     if (p.ldg) {
       call('Tower', 'Skarvel One, Tower.|' + nearest(p.pos).name + ' base has you.|'
-        + (S.assist ? "Autopilot's got it. Take the stick whenever you want." : 'Follow the blue gates in.'), { pri: 1 });
+        + (S.assist ? "Autopilot's got it. Take the stick whenever you want." : 'Follow the blue gates in.'), PRI);
     } else p.tvo = 0;
   }
   // 6. Engine time after a fuel hit: only a running timer can run out.
   if (p.limp > 0) {
     const was = p.limp;
     p.limp -= dt;
-    if (was > 30 && p.limp <= 30 && p.limp > 0) call('Tower', 'Thirty seconds of engine left.', { key: 'l30', pri: 1 });
+    if (was > 30 && p.limp <= 30 && p.limp > 0) call('Tower', 'Thirty seconds of engine left.', L30);
     if (p.limp <= 0) {
       p.limp = 0;
       if (!p.flame) {
         p.flame = true;
         p.apply();
-        call('Skarvel Two', 'Lead, both your engines are out! Glide it in!', { pri: 1 });
+        call('Skarvel Two', 'Lead, both your engines are out! Glide it in!', PRI);
       }
     }
   }
@@ -123,7 +130,7 @@ export function flyMe(dt) {
   const cloud = cloudAt(p.pos.x, p.pos.y, p.pos.z);
   p.inCloud = (p.inCloud || 0) + (cloud - (p.inCloud || 0)) * ease(3, dt);
   S.ice = clamp(S.ice + ((p.inCloud > 0.2 ? 0.05 : -0.05) - 0.03 * p.burn) * dt, 0, 1);
-  if (S.ice > 0.5) call('Skarvel Two', "You're picking up ice. Get out of the cloud.", { key: 'ice', gap: 60 });
+  if (S.ice > 0.5) call('Skarvel Two', "You're picking up ice. Get out of the cloud.", ICE);
   const iceK = 1 - 0.4 * S.ice;
   // 8. Take-off climb.
   if (p.tk > 0) {
@@ -196,7 +203,7 @@ export function flyMe(dt) {
     const len = _aim.length();
     const ang = len > 0 ? Math.acos(clamp(ahead / len, -1, 1)) : Math.PI;
     if (ang < 0.17) {
-      const k = (key.Space ? 2.7 : 1.5) * (1 - 0.75 * ang / 0.17) * ([1.3, 1, 0.6][S.diff] || 1);
+      const k = (key.Space ? 2.7 : 1.5) * (1 - 0.75 * ang / 0.17) * (AIM[S.diff] || 1);
       pitch += clamp(Math.atan2(upc, ahead) * 1.6 * k, -0.34, 0.34);
       yaw = clamp(Math.atan2(side, ahead) * 1.6 * k, -0.34, 0.34);
     }
@@ -261,7 +268,7 @@ export function autopilot(dt, b, l, burn) {
     p.ap = 'entry';
     if (!(S.time - p.missT < 15)) { p.miss = (p.miss || 0) + 1; p.missT = S.time; }
     p.wide = soft || p.miss > 3;
-    call('Tower', "You're wide. Going around.", { key: 'ga', gap: 20 });
+    call('Tower', "You're wide. Going around.", GA);
     entry(p, dt, b, l, burn, soft, dive, s, false);
     return;
   }
@@ -300,20 +307,19 @@ function fly(p, dt, soft, maxE, maxR, burn) {
 function entry(p, dt, b, l, burn, soft, dive, s, may) {
   let gateA = TD - 3900;
   let gateY = pathY(gateA) + 60;
-  const toGate = () => Math.hypot(l.a - gateA, l.r);
   if (p.wide) {
     const y = pathY(gateA) + 500;
     gateA = TD - 7600;
     gateY = y;
-    if (toGate() < 1200) p.wide = false;
+    if (Math.hypot(l.a - gateA, l.r) < 1200) p.wide = false;
   } else {
-    const high = p.pos.y - gateY - Math.max(0, toGate() - 1300) * dive;
+    const high = p.pos.y - gateY - Math.max(0, Math.hypot(l.a - gateA, l.r) - 1300) * dive;
     const align = p.f.x * b.c + p.f.z * b.s;
     if (high > 260) gateA = TD - (3900 + clamp(high / dive, 1500, 9000));
     // Near the gate the jet must also be headed down the runway: one that reaches the
     // gate flying away from it (after a go-around) turns at the gate first.
     else if (may && !lostOf(p, l, s, soft)
-      && ((toGate() < 1300 && align > 0.3) || (s > 1400 && s < 7500 && Math.abs(l.r) < 260 + 0.08 * s && align > 0.6))) {
+      && ((Math.hypot(l.a - gateA, l.r) < 1300 && align > 0.3) || (s > 1400 && s < 7500 && Math.abs(l.r) < 260 + 0.08 * s && align > 0.6))) {
       p.ap = 'final';
       return false;
     }
@@ -401,13 +407,13 @@ export function touchdown() {
     p.pos.y = HB + 0.95 * Math.abs(bellyOf(p));
     p.hp = Math.min(p.hp, Math.max(4, p.hp - 18));
     S.shake = Math.max(S.shake, 1.2);
-    call('Tower', "Belly landing! Crash crew's rolling!", { pri: 1 });
+    call('Tower', "Belly landing! Crash crew's rolling!", PRI);
     p.apply();
   } else {
     p.belly = false;
     p.pos.y = HB + gh;
     S.shake = Math.max(S.shake, 0.5);
-    call('Tower', pick(['Good touchdown. Welcome back.', 'Wheels down. Nice work.']), { pri: 1 });
+    call('Tower', pick(['Good touchdown. Welcome back.', 'Wheels down. Nice work.']), PRI);
   }
   p.vel.y = 0;
   sfx.chirp();
@@ -468,7 +474,7 @@ export function ground(dt, burn, brake) {
       p.tk = 5.2;
       p.ldg = false;
       p.tvo = 0;
-      call('Tower', 'Airborne. Good hunting.', { pri: 1 });
+      call('Tower', 'Airborne. Good hunting.', PRI);
     }
   }
   p.vel.copy(p.f).multiplyScalar(p.sp);
@@ -516,7 +522,7 @@ function service(p, dt) {
   if (k > 0.6 && !v.fixed) { v.fixed = true; mend(p); }
   if ((k >= 1 || hit.Space || hit.Enter) && !fading()) {
     if (k >= 1) {
-      call('Crew chief', pick(["You're good to go. Give 'em hell.", "She's all yours. Try to bring her back this time."]), { pri: 1 });
+      call('Crew chief', pick(["You're good to go. Give 'em hell.", "She's all yours. Try to bring her back this time."]), PRI);
     } else {
       for (const s of SYS) if (!(p.sys[s] >= 0.5)) p.sys[s] = 0.5;
       p.flame = false;
@@ -568,9 +574,9 @@ export function park() {
   S.orbit = 2.4;
   S.ice = 0;
   const n = secs(need + 4);
-  if (need > 28) call('Crew chief', "Oh man, she's a mess. Hang tight.|" + n + ' seconds.', { pri: 1 });
-  else if (need > 8) call('Crew chief', 'Alright, patching and loading.|' + n + ' seconds.', { pri: 1 });
-  else call('Crew chief', "Quick top-up and you're out.", { pri: 1 });
+  if (need > 28) call('Crew chief', "Oh man, she's a mess. Hang tight.|" + n + ' seconds.', PRI);
+  else if (need > 8) call('Crew chief', 'Alright, patching and loading.|' + n + ' seconds.', PRI);
+  else call('Crew chief', "Quick top-up and you're out.", PRI);
 }
 
 export function lineUp() {
@@ -602,7 +608,7 @@ export function shock(p) {
     rec.event('av', { p: f, c: 0 });
     ev('a', Math.round(wrap(f.x)), Math.round(wrap(f.z)), 0);
   }
-  call('Skarvel Two', pick(['You shook the mountain loose!', 'Avalanche! Your boom set it off!']), { pri: 1 });
+  call('Skarvel Two', pick(['You shook the mountain loose!', 'Avalanche! Your boom set it off!']), PRI);
 }
 
 export function fadeOut(fn) {
