@@ -657,15 +657,17 @@ function round(b, dt, cannon) {
     if (RR.airburst) burst(b, R, null);
     return true;
   }
-  // 2. Planes.
-  const planes = S.planes;
+  // 2. Planes (those up this step, gathered once by rounds()).
   const lim = b.foe ? 4.5 : OUR_HIT[S.diff] ?? 7.5;
   const air = num(RR.airburst, 0);
+  const side = sideOf(b);
   let nearAir = false;
-  for (let i = 0; i < planes.length; i++) {
-    const p = planes[i];
-    if (!up(p) || !other(p, b)) continue;
-    if (Math.abs(p.pos.x - b.x) > 60 || Math.abs(p.pos.z - b.z) > 60) continue;
+  for (let i = 0; i < liveN; i++) {
+    if (liveSide[i] === side) continue;
+    const dx = liveX[i] - b.x, dz = liveZ[i] - b.z;
+    if (dx > 60 || dx < -60 || dz > 60 || dz < -60) continue;
+    const p = live[i];
+    if (!p.alive) continue;
     const d = segDist(p, b, dt);
     if (d < lim * girth(p)) {
       puffs(p);
@@ -734,8 +736,29 @@ function streak(b, R, trc) {
     c[0] * k, c[1] * k, c[2] * k);
 }
 
+// The planes a round can hit this step, with their sides and level positions in flat
+// lists, so the test of each round against each plane is a few compares.
+const live = [];
+const liveSide = [];
+let liveX = new Float64Array(64), liveZ = new Float64Array(64);
+let liveN = 0;
+
+function gather() {
+  const planes = S.planes;
+  if (planes.length > liveX.length) { liveX = new Float64Array(planes.length * 2); liveZ = new Float64Array(planes.length * 2); }
+  liveN = 0;
+  for (let i = 0; i < planes.length; i++) {
+    const p = planes[i];
+    if (!up(p)) continue;
+    live[liveN] = p; liveSide[liveN] = sideOf(p); liveX[liveN] = p.pos.x; liveZ[liveN] = p.pos.z;
+    liveN++;
+  }
+  for (let i = liveN; i < live.length; i++) live[i] = null;
+}
+
 export function rounds(dt) {
   const l = S.bullets;
+  gather();
   const cannon = arm('cannon');
   const trc = S.trc && typeof S.trc.put === 'function' ? S.trc : null;
   for (let i = l.length - 1; i >= 0; i--) {
