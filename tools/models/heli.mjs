@@ -5,8 +5,7 @@
 // (rotor axis +y); the file's `tail` matrix places the tail rotor.
 import { noise2 } from './mesh.mjs';
 import {
-  TAU, add, sub, mul, profile, polyline, squircle, dome, box, shell, orient, rgb, shade, band,
-  clamp, lerp, smooth, norm, tube, grid,
+  TAU, profile, polyline, squircle, dome, box, orient, rgb, shade, lerp, smooth, tube, grid,
 } from './shapes.mjs';
 
 export const HELI = { size: 2048, quality: 86 };
@@ -203,7 +202,7 @@ function skids() {
   const list = [];
   for (const x of [-1, 1]) {
     // The skid tube with its upturned toe.
-    const pts = [[x * 1.18, -1.8, 1.8], [x * 1.18, -1.8, -2.4], [x * 1.18, -1.74, -2.78], [x * 1.18, -1.55, -3.0]];
+    const pts = [[x * 1.18, -1.75, 1.8], [x * 1.18, -1.75, -2.4], [x * 1.18, -1.69, -2.78], [x * 1.18, -1.5, -3.0]];
     list.push(orient(tube(14, 40, polyline(pts), (u, v) => squircle(u, 0.05 * (1 - 0.1 * v), 0.05 * (1 - 0.1 * v)),
       { up: [1, 0, 0], paint: metal(rgb(0x6e7274), 0.45, 0.7) })));
     // A step at the cabin door.
@@ -214,7 +213,7 @@ function skids() {
     const pts = [];
     for (let k = 0; k <= 16; k++) {
       const s = lerp(-1, 1, k / 16), a = Math.abs(s);
-      pts.push([s * 1.18, -1.25 - 0.55 * smooth(0.45, 1, a), z]);
+      pts.push([s * 1.18, -1.25 - 0.5 * smooth(0.45, 1, a), z]);
     }
     list.push(orient(tube(12, 32, polyline(pts), (u) => squircle(u, 0.045, 0.045), { up: [0, 0, 1], paint: metal(rgb(0x6e7274), 0.45, 0.7) })));
   }

@@ -5,7 +5,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from './mesh.mjs';
-import { skeleton, clips, pilotParts, PILOT } from './pilot.mjs';
+import { skeleton, pilotParts, PILOT } from './pilot.mjs';
+import { clips } from './poses.mjs';
 import { heliParts, tailMatrix, HELI } from './heli.mjs';
 
 export const OUT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../page/data/models');
