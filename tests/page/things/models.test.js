@@ -36,6 +36,25 @@ function checkParts(d, g, names) {
   assert.equal(next, g.index.count, 'the parts cover every index');
 }
 
+// Triangles wound against their vertex normals are culled from the side that
+// should show: every part's faces must agree with its normals.
+function checkWinding(d, g) {
+  const p = g.attributes.position.array, n = g.attributes.normal.array, idx = g.index.array;
+  for (const [part, [first, count]] of Object.entries(d.groups)) {
+    let bad = 0;
+    for (let t = first; t < first + count; t += 3) {
+      const [a, b, c] = [idx[t] * 3, idx[t + 1] * 3, idx[t + 2] * 3];
+      const e1 = [p[b] - p[a], p[b + 1] - p[a + 1], p[b + 2] - p[a + 2]];
+      const e2 = [p[c] - p[a], p[c + 1] - p[a + 1], p[c + 2] - p[a + 2]];
+      const f = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]];
+      let dot = 0;
+      for (const v of [a, b, c]) dot += f[0] * n[v] + f[1] * n[v + 1] + f[2] * n[v + 2];
+      if (dot < 0) bad++;
+    }
+    assert.ok(bad / (count / 3) < 0.01, `${part}: ${bad} of ${count / 3} triangles face against their normals`);
+  }
+}
+
 describe('the pilot model', () => {
   const file = read('pilot');
   const { d, g } = decodeModel(file);
@@ -83,6 +102,8 @@ describe('the pilot model', () => {
     assert.equal(file.wide, false, '16-bit indices');
     assert.ok(Array.isArray(file.clips.walk.y) && typeof file.clips.walk.q === 'string');
   });
+
+  test('faces its triangles the way its normals point', () => checkWinding(d, g));
 });
 
 describe('the helicopter model', () => {
@@ -95,6 +116,8 @@ describe('the helicopter model', () => {
     assert.equal(d.clips, null);
     assert.equal(g.attributes.skinIndex, undefined);
   });
+
+  test('faces its triangles the way its normals point', () => checkWinding(d, g));
 
   test('places the tail rotor right of the fin, its axis sideways and 19° up', () => {
     const m = new Matrix4().fromArray(d.tail);
