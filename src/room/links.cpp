@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <set>
 
 namespace skarvel::room {
@@ -23,6 +24,27 @@ void catch_up(std::map<LatestKey, Latest> const& latest, OutQueue& queue) {
 std::map<LatestKey, Latest> snapshot(Room& room) {
   std::lock_guard hold(room.latest_mutex);
   return room.latest;
+}
+
+// A squad holds four, so a guest hears at most `others` other senders: a host
+// that invents ids gets nothing stored for one more. A sender who has left
+// (every text dropped) gives up its place to a newcomer. Under latest_mutex.
+bool has_place(std::map<LatestKey, Latest>& latest, std::string_view sender, std::size_t others) {
+  const auto first = latest.lower_bound(LatestKey(std::string(sender), 0));
+  if (first != latest.end() && first->first.first == sender) return true;
+  std::size_t senders = 0;
+  std::optional<std::string> gone;
+  for (auto it = latest.begin(); it != latest.end();) {
+    const std::string& who = it->first.first;
+    bool left = true;
+    for (; it != latest.end() && it->first.first == who; ++it) left = left && !it->second.text;
+    ++senders;
+    if (left && !gone) gone = who;
+  }
+  if (senders < others) return true;
+  if (!gone) return false;
+  std::erase_if(latest, [&](const auto& entry) { return entry.first.first == *gone; });
+  return true;
 }
 
 }  // namespace
@@ -230,6 +252,7 @@ void on_frame(Room& room, const LinkLife& link, std::span<const std::uint8_t> by
   {
     std::lock_guard hold(room.latest_mutex);
     if (!link.live) return;
+    if (!room.is_host && !has_place(room.latest, sender, room.limits.guest_limit)) return;
     auto [entry, fresh] = room.latest.try_emplace(LatestKey(std::string(sender), frame->channel));
     if (!fresh && entry->second.seq >= frame->seq) return;  // stale or repeated
     entry->second = Latest{frame->seq, text};

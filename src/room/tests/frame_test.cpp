@@ -1,5 +1,8 @@
 #include "fixture.h"
 
+#include <cstdio>
+#include <set>
+
 namespace skarvel::room::test {
 namespace {
 
@@ -104,6 +107,40 @@ TEST(OnFrame, HostNamesTheSenderByTheConnection) {
   // Any id field at all, even an empty one, reads as the link's peer.
   b.feed(frame(1, 0, 4, "", "empty id"), b.link);
   EXPECT_EQ(*b.stored("bbbbbbbbbbbb", 0)->text, "empty id");
+}
+
+// The host names every sender in the frames it relays, so a hostile one can
+// invent as many as it likes; a guest keeps at most the three others a squad
+// has room for, and one who has left makes way for a newcomer.
+TEST(OnFrame, GuestStoresAtMostThreeOtherSendersWhateverIdsTheHostInvents) {
+  Bench b(false);
+  auto id = [](int i) {
+    char text[13];
+    std::snprintf(text, sizeof text, "%012x", i);
+    return std::string(text);
+  };
+  auto senders = [&] {
+    std::lock_guard hold(b.room->latest_mutex);
+    std::set<std::string> out;
+    for (const auto& [key, entry] : b.room->latest) out.insert(key.first);
+    return out;
+  };
+  for (int i = 1; i <= 50; ++i)
+    for (std::uint8_t ch = 0; ch < 2; ++ch) b.feed(frame(1, ch, 1, id(i), "{}"), b.link);
+  EXPECT_EQ(senders(), (std::set<std::string>{id(1), id(2), id(3)}));
+  EXPECT_EQ(b.room->latest.size(), 6u);
+  EXPECT_EQ(b.events.count(), 6u) << "only what is stored reaches the page";
+
+  // Those already heard go on being heard.
+  b.feed(frame(1, 0, 2, id(2), "newer"), b.link);
+  EXPECT_EQ(*b.stored(id(2), 0)->text, "newer");
+
+  // A departure frees one place, for the next newcomer only.
+  b.feed(frame(2, 0, 0, id(1), ""), b.link);
+  b.feed(frame(1, 0, 1, id(60), "sixty"), b.link);
+  b.feed(frame(1, 0, 1, id(61), "sixty-one"), b.link);
+  EXPECT_EQ(senders(), (std::set<std::string>{id(2), id(3), id(60)}));
+  EXPECT_FALSE(b.events.has(RoomEvent::state(id(61), 0, "sixty-one")));
 }
 
 TEST(OnFrame, DropsOwnFramesAndHostIgnoresLefts) {
