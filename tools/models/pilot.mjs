@@ -386,33 +386,38 @@ function mask() {
 
 // --- Vest, harness, anti-g trousers, boots, gloves ----------------------------------
 function vest() {
-  const nu = 48, nv = 24, ya = 0.99, yb = 1.47;
-  const P = [];
-  for (let j = 0; j <= nv; j++) {
-    const y = lerp(ya, yb, j / nv);
-    for (let i = 0; i <= nu; i++) P.push(torsoAt(i / nu, y, 0.022 + 0.004 * Math.sin(j * 0.8), 2.6));
-  }
-  const list = [surf(nu, nv, P, {
-    wrap: true,
-    // Open under the arms at the top: a yoke front and back.
-    keep: (u, v) => {
-      const y = lerp(ya, yb, v);
-      const side = Math.min(Math.abs(u), Math.abs(u - 0.5), Math.abs(u - 1));
-      return !(y > 1.33 && side < 0.09 + (y - 1.33) * 0.9);
-    },
-    skin: SKIN(['hips', 'spine', 'chest', 'clavL', 'clavR'], { clavL: -0.03, clavR: -0.03 }),
-    paint: (u, v) => {
-      const p = fabric(u, v, 1, 0.5, VEST, { r: 0.9 });
-      // Rows of webbing across the vest.
-      const row = (v * 14) % 1;
-      const web = band(row, 0.15, 0.55, 0.05);
-      p.h += 0.0012 * web;
-      p.c = shade(p.c, 1 - 0.12 * web);
-      if (band(u, 0.244, 0.256, 0.004) > 0.5) { p.c = rgb(0x202020); p.h += 0.001; }
-      if (v > 0.93 || v < 0.05) p.c = shade(p.c, 0.7);
-      return p;
-    },
-  })];
+  const nu = 24, nv = 24, ya = 0.99, yb = 1.47;
+  // Under the arms the vest opens into a yoke: each panel narrows toward the top.
+  const shrink = (y) => 0.1 * smooth(1.28, 1.36, y) + 0.8 * Math.max(0, y - 1.36);
+  const panel = (u0, u1, back) => {
+    const at = (u, v) => {
+      const y = lerp(ya, yb, v), k = shrink(y);
+      return [lerp(u0 + k, u1 - k, u), y];
+    };
+    const P = [];
+    for (let j = 0; j <= nv; j++) {
+      for (let i = 0; i <= nu; i++) {
+        const [gu, y] = at(i / nu, j / nv);
+        P.push(torsoAt(gu, y, 0.022 + 0.004 * Math.sin(j * 0.8), 2.6));
+      }
+    }
+    return surf(nu, nv, P, {
+      skin: SKIN(['hips', 'spine', 'chest', 'clavL', 'clavR'], { clavL: -0.03, clavR: -0.03 }),
+      paint: (u, v) => {
+        const [gu] = at(u, v);
+        const p = fabric(gu, v, 1, 0.5, VEST, { r: 0.9 });
+        // Rows of webbing across the vest, the zip down the front, bound edges.
+        const web = band((v * 14) % 1, 0.15, 0.55, 0.05);
+        p.h += 0.0012 * web;
+        p.c = shade(p.c, 1 - 0.12 * web);
+        if (!back && band(gu, 0.244, 0.256, 0.004) > 0.5) { p.c = rgb(0x202020); p.h += 0.001; }
+        const edge = v > 0.94 || v < 0.05 || (v > 0.55 && (u < 0.04 || u > 0.96));
+        if (edge) { p.c = shade(p.c, 0.7); p.h += 0.0008; }
+        return p;
+      },
+    });
+  };
+  const list = [panel(0, 0.5, false), panel(0.5, 1, true)];
   // Pouches on the front: a radio, a flare pouch, a knife.
   const pouch = (x, y, h, z = 0.032) => {
     const base = torsoAt(0.25 + x / 1.1, y, 0.02);
