@@ -74,7 +74,7 @@ const fabric = (u, v, su, sv, base, o = {}) => {
   const n = N1(u * su * 3, v * sv * 3, Math.round(su * 3)) - 0.5;
   const weave = (Math.sin(u * su * 180) * Math.sin(v * sv * 180)) * 0.00012;
   const grime = N2(u * su * 0.8, v * sv * 0.8, Math.max(1, Math.round(su * 0.8))) - 0.5;
-  return { c: shade(base, 1 + 0.07 * n + 0.08 * grime), h: weave + n * 0.0006, ao: 1, r: o.r ?? 0.86, m: 0, ...o, c_: 0 };
+  return { c: shade(base, 1 + 0.07 * n + 0.08 * grime), h: weave + n * 0.0006, ao: 1, r: o.r ?? 0.86, m: 0, ...o };
 };
 // A stitched seam across v at value a: a shallow groove with darker thread.
 const seam = (x, a, w = 0.004) => { const d = Math.abs(x - a); return d < w ? 1 - d / w : 0; };
