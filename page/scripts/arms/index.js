@@ -12,6 +12,7 @@ import { auth } from '../sim/plane.js';
 import { check, KINDS, TAGS } from './check.js';
 import { from, by } from './table.js';
 import { Rack, railShow, sigOf } from './rack.js';
+import { shiftMunitions } from './sim.js';
 import { stun } from './warhead.js';
 import { warm } from './kit.js';
 import { drawBeams, clearBeams, shiftBeams, clearSparks, shiftSparks, drawSparks } from './look.js';
@@ -312,6 +313,7 @@ export const armsFeature = plug({
   shift(x, z) {
     shiftBeams(x, z);
     shiftSparks(x, z);
+    shiftMunitions(x, z);
     for (const p of S.planes) {
       const r = p && p.arms;
       if (!r || typeof r.all !== 'function') continue;
