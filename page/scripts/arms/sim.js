@@ -480,8 +480,11 @@ export function munitions(dt) {
     if (!m) continue;
     if (fly(m, dt)) {
       drop(m);
-      const j = l.indexOf(m);
-      if (j >= 0) l.splice(j, 1);
+      // Its place may have moved if the step launched or pushed out others.
+      let j = l[i] === m ? i : l.indexOf(m);
+      if (j < 0) continue;
+      for (; j < l.length - 1; j++) l[j] = l[j + 1];
+      l.pop();
     }
   }
 }

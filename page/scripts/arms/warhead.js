@@ -129,11 +129,17 @@ function note(p, how, info) {
 // Every hit goes through here.
 export function strike(p, dmg, o, how, info) {
   if (!p || typeof p.hurt !== 'function') return;
+  // When a beam last touched the player (the HUD's beam warning reads it).
+  if (how === 'beam' && p === S.me) S.beamT = S.time;
   p.struck = note(p, how, info);
   if (dmg > 0 && Number.isFinite(dmg)) p.hurt(dmg, o, how, info);
   // A squad friend's jet keeps the note until it hears of its own death.
   if (!(p.remote && p.human)) p.struck = null;
 }
+
+// A blast's share at distance d: full inside a quarter of the radius, falling to a
+// quarter at its edge.
+const share = (d, R) => (d < R / 4 ? 1 : 1 - 0.75 * ((d / R - 0.25) / 0.75));
 
 // Blast damage of weapon a round pos; returns how many were hit.
 const _dir = new Vector3();
@@ -144,7 +150,6 @@ export function splash(pos, a, o, opts = NONE) {
   if (!(R > 0)) return 0;
   const how = opts.how || 'blast', skip = opts.skip || null;
   const base = worth(W.dmg, o) * num(opts.k, 1);
-  const share = (d) => (d < R / 4 ? 1 : 1 - 0.75 * ((d / R - 0.25) / 0.75));
   let n = 0;
   if (base > 0) {
     const foes = foesOf(o);
@@ -156,7 +161,7 @@ export function splash(pos, a, o, opts = NONE) {
       if (!(d < R)) continue;
       if (opts.dir) _dir.copy(opts.dir); else { _dir.subVectors(p.pos, pos); if (d > 0) _dir.multiplyScalar(1 / d); }
       INFO.id = a.id; INFO.dir = _dir; INFO.at = pos; INFO.mid = opts.mid !== undefined ? opts.mid : null;
-      strike(p, base * share(d), o, how, INFO);
+      strike(p, base * share(d, R), o, how, INFO);
       n++;
     }
     const props = S.props;
@@ -169,7 +174,7 @@ export function splash(pos, a, o, opts = NONE) {
       if (!(d < R)) continue;
       _dir.subVectors(p.pos, pos).normalize();
       INFO.id = a.id; INFO.dir = opts.dir || _dir; INFO.at = pos; INFO.mid = opts.mid !== undefined ? opts.mid : null;
-      strike(p, base * share(d), o, how, INFO);
+      strike(p, base * share(d, R), o, how, INFO);
       n++;
     }
     if (n && o && o === S.me) { S.hitT = 0.3; sfx.snap(); }

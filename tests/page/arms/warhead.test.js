@@ -111,7 +111,7 @@ test('stun: a friend is told, not stunned; only the player\'s jet has its lock t
   assert.ok(Math.abs(me.stunT - 3.3) < 1e-9, `stunned ${me.stunT}`);
 });
 
-test('strike notes what struck the victim while it is hurt; a friend keeps the note', () => {
+test('strike notes what struck the victim while it is hurt; a friend keeps the note; beams on the player are timed', () => {
   const me = sky();
   const foe = F.add({ foe: true, x: 10000, y: 3000, z: 19000 });
   let seen = null;
@@ -126,6 +126,12 @@ test('strike notes what struck the victim while it is hurt; a friend keeps the n
   friend.remote = true; friend.human = true;
   strike(friend, 10, foe, 'missile', { id: 'heat' });
   assert.equal(friend.struck.arm, 'heat', "a friend's jet keeps it until it hears of its death");
+  // A beam touching the player is timed for the HUD's warning; on anyone else it is not.
+  S.beamT = 0; S.time = 12;
+  strike(foe, 2, me, 'beam', { id: 'sunlance' });
+  assert.equal(S.beamT, 0);
+  strike(me, 2, foe, 'beam', { id: 'sunlance' });
+  assert.equal(S.beamT, 12);
 });
 
 test('fuses: nothing before the arm time; near, time and ground', () => {
