@@ -7,6 +7,7 @@ import { Vector3 } from 'three';
 import * as F from './fixture.js';
 import { launch, addBullet } from '../../../page/scripts/arms/sim.js';
 import { MOTORS } from '../../../page/scripts/arms/motor.js';
+import { fit } from '../../../page/scripts/arms/index.js';
 import { addProp } from '../../../page/scripts/sim/props.js';
 import { rnd, setRandom, seeded } from '../../../page/scripts/core/math.js';
 
@@ -167,5 +168,30 @@ test('guns hit alike at steps of 1/60 and 1/45 s', () => {
       const { log } = fire(F.arm(id), { dt });
       assert.ok(log.length > 0, `${id} at dt ${dt.toFixed(4)}`);
     }
+  }
+});
+
+test('the beam and the rail gun, fired from the rack, hit a target that does not evade', () => {
+  const rows = [
+    // weapon, default distance, kind of the hit
+    ['sunlance', 900, 'beam'],
+    ['skewer', 1500, 'gun'],
+  ];
+  for (const [id, d, how] of rows) {
+    F.fresh({ height: F.flat(600) });
+    const me = F.addMe({ x: 9000, y: 4300, z: 14000, h: 0, sp: 250 });
+    const t = F.add({ foe: true, x: 9000, y: 4300, z: 14000 - d, h: 0, sp: 250 });
+    const log = F.logHits(t);
+    const rack = fit(me, { gun: id }, true);
+    // The beam is held on; the rail is held until charged and let go.
+    let held = true;
+    for (let i = 0; i < 600 && !log.length; i++) {
+      if (held) { rack.fire('gun', t, 1 / 60); if (id === 'skewer' && rack.gun.charge >= 1) held = false; }
+      rack.run(1 / 60);
+      F.tick();
+    }
+    assert.ok(log.length > 0, `${id} never hit`);
+    assert.equal(log[0].how, how);
+    assert.equal(log[0].id, id);
   }
 });
