@@ -1,6 +1,8 @@
 // Props: anything that can be shot but is not a jet (buildings, the radar site, the
 // carrier's reactor, range targets). A maker passes a record; the prop takes all its
-// fields over the defaults below.
+// fields over the defaults below. An optional hit shape is `test(x, y, z, m = 0)`:
+// true inside the shape grown by the margin m (rounds test with 0, blasts with a share
+// of their radius).
 import { Vector3 } from 'three';
 import { S, net } from '../core/state.js';
 import { ev } from '../net/room.js';
