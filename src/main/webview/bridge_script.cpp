@@ -46,6 +46,16 @@ constexpr std::string_view kScript = R"js((() => {
     if (answer.ok) return answer.value;
     throw String(answer.error);
   }
+  // A header may hold only characters up to U+00FF, so a value travels as its
+  // UTF-8 bytes, one character a byte, and the shell puts them back together:
+  // any text arrives whole, and as in JSON calls a lone surrogate half becomes U+FFFD.
+  const utf8 = new TextEncoder();
+  const bytes = (value) => {
+    let out = '';
+    for (const b of utf8.encode(String(value))) out += String.fromCharCode(b);
+    return out;
+  };
+  const entries = (h) => (h instanceof Headers || Array.isArray(h) ? [...h] : Object.entries(h || {}));
   const isRaw = (v) => v instanceof ArrayBuffer || ArrayBuffer.isView(v) || v instanceof Blob;
 
   async function invoke(cmd, args = {}, options = {}) {
@@ -53,9 +63,10 @@ constexpr std::string_view kScript = R"js((() => {
     let reply;
     try {
       if (isRaw(args)) {
-        const headers = new Headers((options && options.headers) || {});
+        const headers = new Headers();
+        for (const [name, value] of entries(options && options.headers)) headers.append(name, bytes(value));
         headers.set('@TOKEN_HEADER@', TOKEN);
-        const res = await fetch(INVOKE + encodeURIComponent(cmd), { method: 'POST', body: args, headers });
+        const res = await fetch(INVOKE + encodeURIComponent(cmd.toWellFormed()), { method: 'POST', body: args, headers });
         reply = await res.text();
       } else {
         reply = await post(JSON.stringify({ token: TOKEN, cmd, args }));

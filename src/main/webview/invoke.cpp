@@ -2,18 +2,20 @@
 
 #include "webview/bridge_script.h"
 #include "webview/gobject.h"
+#include "webview/message_text.h"
 #include "webview/origin.h"
 #include "webview/webview.h"
 
 #include <atomic>
-#include <cstring>
+#include <thread>
 
 namespace skarvel::webview {
 
 namespace {
 
 constexpr std::size_t kMaxMessage = 64u << 20;  // a JSON call; films travel as raw bodies
-constexpr std::size_t kMaxCommandName = 128;
+// Calls at least this long are read on a worker thread.
+constexpr std::size_t kReadAside = 256u << 10;
 
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -49,7 +51,7 @@ std::shared_ptr<T> loop_owned(T* p, void (*unref)(T*)) {
 }
 
 void unref_reply(WebKitScriptMessageReply* r) { webkit_script_message_reply_unref(r); }
-void unref_object(JSCContext* c) { g_object_unref(c); }
+void unref_context(JSCContext* c) { g_object_unref(c); }
 
 class PageChannel final : public Channel {
  public:
@@ -73,13 +75,6 @@ bool page_is_ours(WebKitWebView* view) {
   return uri && is_app_uri(uri);
 }
 
-bool same_token(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
 }  // namespace
 
 std::string answer_text(const Answer& answer) {
@@ -88,7 +83,12 @@ std::string answer_text(const Answer& answer) {
 }
 
 Bridge::Bridge(WebKitWebView* view, Window* window, CommandHandler handler, std::string token, bool granted)
-    : view_(view), window_(window), handler_(std::move(handler)), token_(std::move(token)), granted_(granted) {}
+    : view_(view),
+      window_(window),
+      handler_(std::move(handler)),
+      token_(std::move(token)),
+      granted_(granted),
+      reply_context_(loop_owned(jsc_context_new(), unref_context)) {}
 
 void Bridge::attach(WebKitUserContentManager* content) {
   std::string signal = "script-message-with-reply-received::" + std::string(kMessageHandler);
@@ -113,44 +113,76 @@ void Bridge::attach(WebKitUserContentManager* content) {
 }
 
 void Bridge::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+  // Only the reply outlives this handler. The message, and the engine's own
+  // context it lives in, are the engine's: it releases that context on a timer
+  // of its own, so answers are made in a context of ours instead.
   webkit_script_message_reply_ref(reply);
   auto held_reply = loop_owned(reply, unref_reply);
-  auto context = loop_owned(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), unref_object);
-  Responder respond = once_responder([held_reply, context](const std::string& text) {
-    JSCValue* value = jsc_value_new_string(context.get(), text.c_str());
-    webkit_script_message_reply_return_value(held_reply.get(), value);
-    g_object_unref(value);
+  Responder respond = once_responder([held_reply, context = reply_context_](const std::string& text) {
+    GRef<JSCValue> value = adopt(jsc_value_new_string(context.get(), text.c_str()));
+    webkit_script_message_reply_return_value(held_reply.get(), value.get());
   });
 
   if (!page_is_ours(view_)) return respond(Answer::failure("refused: not the app's page"));
   if (!jsc_value_is_string(message)) return respond(Answer::failure("malformed call"));
   GText raw(jsc_value_to_string(message));
-  if (!raw || std::strlen(raw.get()) > kMaxMessage) return respond(Answer::failure("malformed call"));
-  Json msg = Json::parse(raw.get(), nullptr, false);
-  if (!msg.is_object() || !msg.contains("token") || !msg["token"].is_string() ||
-      !same_token(msg["token"].get<std::string>(), token_))
-    return respond(Answer::failure("refused: not the app's page"));
-  if (!msg.contains("cmd") || !msg["cmd"].is_string() || msg["cmd"].get<std::string>().empty() ||
-      msg["cmd"].get<std::string>().size() > kMaxCommandName)
-    return respond(Answer::failure("malformed call"));
-  Json args = msg.contains("args") ? msg["args"] : Json::object();
-  if (args.is_null()) args = Json::object();
-  if (!args.is_object()) return respond(Answer::failure("arguments must be an object"));
+  if (!raw) return respond(Answer::failure("malformed call"));
+  std::string text(raw.get());
+  raw.reset();
+  if (text.size() > kMaxMessage) return respond(Answer::failure("malformed call: larger than 64 MiB"));
 
-  Call call;
-  call.command = msg["cmd"].get<std::string>();
-  call.args = std::move(args);
-  call.respond = std::move(respond);
-  dispatch(std::move(call));
+  // Calls are handed on in the order they came. A large one is read on a
+  // worker thread, so the event loop (channels, raw posts, the window) goes
+  // on meanwhile; the calls behind it wait for it.
+  auto in = std::make_shared<Incoming>();
+  in->respond = std::move(respond);
+  in->load = load_;
+  incoming_.push_back(in);
+  if (text.size() < kReadAside) {
+    in->read = read_call_text(text, token_);
+    return drain();
+  }
+  std::thread([weak = weak_from_this(), in, text = std::move(text), token = token_]() mutable {
+    CallText read = read_call_text(text, token);
+    std::string().swap(text);
+    post_to_event_loop([weak, in, read = std::move(read)]() mutable {
+      in->read = std::move(read);
+      if (auto b = weak.lock()) b->drain();
+    });
+  }).detach();
+}
+
+void Bridge::drain() {
+  while (!incoming_.empty() && incoming_.front()->read) {
+    std::shared_ptr<Incoming> in = std::move(incoming_.front());
+    incoming_.pop_front();
+    CallText& read = *in->read;
+    // A call read after its page went must not open channels on the next one.
+    if (in->load != load_) {
+      in->respond(Answer::failure("the page that sent it has gone"));
+      continue;
+    }
+    if (read.error) {
+      in->respond(Answer::failure(*read.error));
+      continue;
+    }
+    Call call;
+    call.command = std::move(read.command);
+    call.args = std::move(read.args);
+    call.respond = std::move(in->respond);
+    in.reset();
+    dispatch(std::move(call));
+  }
 }
 
 void Bridge::on_raw_call(std::string command, std::vector<std::uint8_t> body,
                          std::map<std::string, std::string> headers, Responder respond) {
+  // Names and header values are taken as JSON texts are: each bad part becomes U+FFFD.
   Call call;
-  call.command = std::move(command);
+  call.command = well_formed_utf8(command);
   call.raw = true;
   call.body = std::move(body);
-  call.headers = std::move(headers);
+  for (auto& [name, value] : headers) call.headers[well_formed_utf8(name)] = header_text(value);
   call.respond = std::move(respond);
   dispatch(std::move(call));
 }

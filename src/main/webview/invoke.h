@@ -2,10 +2,13 @@
 // The invoke bridge: turns the page's messages and raw-body posts into Calls,
 // answers them once, and carries channel messages to the page in order.
 #include "bridge.h"
+#include "webview/message_text.h"
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +48,14 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
   void detach() { view_ = nullptr; }
 
  private:
+  // One JSON call between its arrival and its hand-over to the handler.
+  struct Incoming {
+    Responder respond;
+    std::uint64_t load = 0;         // the page load it came from
+    std::optional<CallText> read;  // set once its text is read
+  };
+  // Hands on the calls at the front whose text has been read. Event-loop thread.
+  void drain();
   void dispatch(Call&& call);
   void flush();
 
@@ -56,6 +67,8 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
   std::uint64_t load_ = 0;
   std::vector<std::pair<std::int64_t, std::string>> pending_;
   bool flush_posted_ = false;
+  std::deque<std::shared_ptr<Incoming>> incoming_;  // JSON calls in the order they came
+  std::shared_ptr<JSCContext> reply_context_;  // answers to the page's calls are made in it
 };
 
 // A responder that runs finish(answer text) on the event loop exactly once:
