@@ -158,9 +158,9 @@ function addMesh(a, shade) {
   return mesh;
 }
 
+// What a definition's own steps may call.
 export const api = {
-  fx, SEEKERS, arm, armIndex, launch: (...x) => launch(...x), bang: (...x) => bang(...x), splash, strike, ignite,
-  split: (...x) => split(...x), nearestFoe: (...x) => nearestFoe(...x), surface, play,
+  fx, SEEKERS, arm, armIndex, launch, bang, splash, strike, ignite, split, nearestFoe, surface, play,
   impact: (name, p, v, surf) => drawImpact(fx, name, p, v, surf),
 };
 
