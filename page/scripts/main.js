@@ -227,6 +227,8 @@ export async function boot() {
   S.mode = 'demo';
   advance(0.016);
   progress(100);
+  // The start-up benchmark reads this mark: navigation to the home screen.
+  if (globalThis.performance && performance.mark) performance.mark('skarvel-home');
   leaveSplash();
   show('menu');
   if (!TEST) {
