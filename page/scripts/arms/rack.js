@@ -299,7 +299,7 @@ export class Rack {
       if (d < bd) { bd = d; best = m; }
     }
     if (best) {
-      const F = (best.a && best.a.seek && best.a.seek.fooledBy) || {};
+      const F = (best.arm && best.arm.seek && best.arm.seek.fooledBy) || {};
       for (const g of D) if (g.left > 0 && num(F[g.arm.decoy && g.arm.decoy.as], 0) !== 0) return g;
     }
     for (const g of D) if (g.left > 0) return g;
@@ -573,7 +573,7 @@ export class Rack {
       const h = HITS[i];
       const at = h.prop ? _v.copy(_o).addScaledVector(_d, h.t) : h.v.pos;
       impact(fx, a.look && a.look.impact, at, null, 'metal');
-      rec.event('fx', { p: at, b: 'pop', s: 0.3 });
+      rec.event('fx', { p: at, name: 'pop', s: 0.3 });
       if (me) { S.hitT = 0.35; if (!(h.prop && h.v.hard)) play('snap'); }
       strike(h.v, worth(B.dmg, p) * k, p, 'gun', info(a, at, _d));
       k *= pierce;
@@ -618,14 +618,16 @@ export class Rack {
       g.was = g.on;
       g.on = false;
     }
+    // Due releases leave the queue in place (no splice: it would make a list each time).
     const Q = this.queue;
+    let k = 0;
     for (let i = 0; i < Q.length; i++) {
       const q = Q[i];
       q.t -= dt;
-      if (q.t > 0) continue;
-      Q.splice(i--, 1);
+      if (q.t > 0) { Q[k++] = q; continue; }
       if (p.alive && !p.gs) this.release(q.g, q.tgt, q.i);
     }
+    Q.length = k;
   }
 
   frac() {
@@ -805,7 +807,7 @@ export function railShow(a, o, e, p, dirt) {
   if (dirt) {
     const surf = surface(e.x, e.z);
     impact(fx, a.look && a.look.impact, e, null, surf);
-    rec.event('fx', { p: e, b: 'snow', s: 0.5, surf });
+    rec.event('fx', { p: e, name: 'snow', s: 0.5, surf });
   }
   const snd = a.sound && a.sound.fire;
   if (snd) play(snd, p === S.me ? undefined : o);

@@ -1026,7 +1026,13 @@ export function report(c, m) {
   c.age = 0;
   const t = m[9];
   c.tgt = (typeof t === 'string' && t.length <= 64) || finite(t) ? t : 0;
-  if (c.fresh) { c.pos.copy(c.np); c.fresh = false; }
+  if (c.fresh) {
+    // Placed for the first time: it leaves now, with its launch sound.
+    c.pos.copy(c.np);
+    c.fresh = false;
+    const snd = c.arm && c.arm.sound && c.arm.sound.fire;
+    if (snd) play(snd, c.pos);
+  }
   return true;
 }
 

@@ -146,7 +146,9 @@ export function sunBlind(a, b, deg) {
   return d.dot(SUN) / len > Math.cos(deg / 57.3);
 }
 
-const bright = (t) => t.burn > 0.4 || !!t.gun || t.lit > 0;
+// Bright: the burner lit, the gun firing (this step or the last) or lit by lightning.
+const firing = (t) => { const g = t.arms && t.arms.gun; return !!g && (g.on || g.was); };
+const bright = (t) => t.burn > 0.4 || firing(t) || t.lit > 0;
 
 // Why plane p cannot see t, or empty when it can.
 export function canSee(p, t, alert) {

@@ -7,6 +7,7 @@ import * as W from '../fixtures/world.js';
 import { S } from '../../../page/scripts/core/state.js';
 import { fit, armsFeature } from '../../../page/scripts/arms/index.js';
 import { Group } from '../../../page/scripts/arms/rack.js';
+import { launch } from '../../../page/scripts/arms/sim.js';
 import longshot from '../../../page/scripts/arms/longshot.js';
 
 function jet(L, o = {}) {
@@ -156,7 +157,9 @@ test('the decoy button: the kind the nearest threat hates, else whichever has so
   const p = jet({ decoy: 'mixed' });
   const r = p.arms;
   assert.equal(r.decoy.arm.id, 'flares');
-  S.msls.push({ pos: p.pos.clone().add(new Vector3(0, 0, 900)), tgt: p, a: longshot });
+  // A radar missile in the air, aimed at the jet: the button throws chaff.
+  const foe = W.add({ foe: true, x: p.pos.x, y: p.pos.y, z: p.pos.z + 900 });
+  launch(longshot, foe, p, { quiet: true });
   assert.equal(r.decoy.arm.id, 'chaff');
   p.flr = 8;
   r.decoys[1].left = 0;
@@ -168,10 +171,10 @@ test('the decoy button: the kind the nearest threat hates, else whichever has so
   r.decoys[0].left = 2;
   assert.equal(r.fire('decoy'), true);
   assert.equal(r.decoys[0].left, 1);
-  const foe = W.add({ foe: true });
-  fit(foe, { decoy: 'flares' });
-  for (let i = 0; i < 20; i++) foe.arms.fire('decoy');
-  assert.equal(foe.flr, 12);
+  const other = W.add({ foe: true });
+  fit(other, { decoy: 'flares' });
+  for (let i = 0; i < 20; i++) other.arms.fire('decoy');
+  assert.equal(other.flr, 12);
 });
 
 test('ground service: counts rise from where they stood, never fall, and a cut-short service leaves no stale start', () => {

@@ -62,6 +62,8 @@ test('the sun: within a few degrees of it, and what a pilot cannot see', () => {
     [at(2000, ahead), false, 0.8, 'DARK'],
     [at(2000, ahead), true, 0.8, ''],
     [{ ...at(2000, ahead), burn: 1 }, false, 0.8, ''],
+    [{ ...at(2000, ahead), arms: { gun: { on: false, was: true } } }, false, 0.8, ''],
+    [{ ...at(2000, ahead), arms: { gun: { on: false, was: false } } }, false, 0.8, 'DARK'],
     [at(400, behind), false, 0, 'BLIND SPOT'],
     [at(400, behind), true, 0, ''],
     [at(300, behind), false, 0, ''],
