@@ -144,6 +144,9 @@ const share = (d, R) => (d < R / 4 ? 1 : 1 - 0.75 * ((d / R - 0.25) / 0.75));
 // Blast damage of weapon a round pos; returns how many were hit.
 const _dir = new Vector3();
 const INFO = { id: null, dir: null, at: null, mid: null };
+const lists = [];
+let depth = 0;
+const listAt = (d) => lists[d] || (lists[d] = []);
 export function splash(pos, a, o, opts = NONE) {
   const W = (a && a.warhead) || NONE;
   const R = num(W.radius, 0);
@@ -152,30 +155,14 @@ export function splash(pos, a, o, opts = NONE) {
   const base = worth(W.dmg, o) * num(opts.k, 1);
   let n = 0;
   if (base > 0) {
-    const foes = foesOf(o);
-    // strike may change the list (a death); walk a stable count from the end.
-    for (let i = foes.length - 1; i >= 0; i--) {
-      const p = foes[i];
-      if (p === skip) continue;
-      const d = p.pos.distanceTo(pos);
-      if (!(d < R)) continue;
-      if (opts.dir) _dir.copy(opts.dir); else { _dir.subVectors(p.pos, pos); if (d > 0) _dir.multiplyScalar(1 / d); }
-      INFO.id = a.id; INFO.dir = _dir; INFO.at = pos; INFO.mid = opts.mid !== undefined ? opts.mid : null;
-      strike(p, base * share(d, R), o, how, INFO);
-      n++;
-    }
-    const props = S.props;
-    for (let i = props.length - 1; i >= 0; i--) {
-      const p = props[i];
-      if (!p || p === skip || !p.alive || p.hard || !other(p, o)) continue;
-      let d;
-      if (typeof p.test === 'function') d = p.test(pos.x, pos.y, pos.z, 0.6 * R) ? 0 : Infinity;
-      else d = Math.max(0, p.pos.distanceTo(pos) - num(p.r, 0));
-      if (!(d < R)) continue;
-      _dir.subVectors(p.pos, pos).normalize();
-      INFO.id = a.id; INFO.dir = opts.dir || _dir; INFO.at = pos; INFO.mid = opts.mid !== undefined ? opts.mid : null;
-      strike(p, base * share(d, R), o, how, INFO);
-      n++;
+    // A strike may set off another blast (a prop that explodes as it dies), which
+    // gathers foes again: each depth keeps its own copy of the list.
+    const foes = listAt(depth++);
+    try {
+      n = blast(foes, pos, a, o, opts, R, base, how, skip);
+    } finally {
+      depth--;
+      foes.length = 0;
     }
     if (n && o && o === S.me) { S.hitT = 0.3; sfx.snap(); }
   }
@@ -184,6 +171,37 @@ export function splash(pos, a, o, opts = NONE) {
     const t = emp * (o && o.foe ? 0.55 : 1);
     const foes = foesOf(o);
     for (let i = foes.length - 1; i >= 0; i--) if (foes[i].pos.distanceTo(pos) < R) stun(foes[i], t, o);
+  }
+  return n;
+}
+
+function blast(foes, pos, a, o, opts, R, base, how, skip) {
+  let n = 0;
+  const all = foesOf(o);
+  for (let i = 0; i < all.length; i++) foes[i] = all[i];
+  foes.length = all.length;
+  for (let i = foes.length - 1; i >= 0; i--) {
+    const p = foes[i];
+    if (p === skip) continue;
+    const d = p.pos.distanceTo(pos);
+    if (!(d < R)) continue;
+    if (opts.dir) _dir.copy(opts.dir); else { _dir.subVectors(p.pos, pos); if (d > 0) _dir.multiplyScalar(1 / d); }
+    INFO.id = a.id; INFO.dir = _dir; INFO.at = pos; INFO.mid = opts.mid !== undefined ? opts.mid : null;
+    strike(p, base * share(d, R), o, how, INFO);
+    n++;
+  }
+  const props = S.props;
+  for (let i = props.length - 1; i >= 0; i--) {
+    const p = props[i];
+    if (!p || p === skip || !p.alive || p.hard || !other(p, o)) continue;
+    let d;
+    if (typeof p.test === 'function') d = p.test(pos.x, pos.y, pos.z, 0.6 * R) ? 0 : Infinity;
+    else d = Math.max(0, p.pos.distanceTo(pos) - num(p.r, 0));
+    if (!(d < R)) continue;
+    _dir.subVectors(p.pos, pos).normalize();
+    INFO.id = a.id; INFO.dir = opts.dir || _dir; INFO.at = pos; INFO.mid = opts.mid !== undefined ? opts.mid : null;
+    strike(p, base * share(d, R), o, how, INFO);
+    n++;
   }
   return n;
 }

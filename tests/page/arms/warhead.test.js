@@ -87,6 +87,28 @@ test('props in a blast: a shape test with 0.6 of the radius, the surface distanc
   assert.equal(shaped.hp, 1000 - 100, 'the shape holds: struck as if at its centre');
 });
 
+test('a blast set off by a victim of another blast leaves the first one striking each of its foes once', () => {
+  const me = sky();
+  const a = { id: 'bomb', warhead: { dmg: 100, radius: 60 } };
+  const at = new Vector3(10000, 3000, 15000);
+  const foes = [0, 1, 2].map((i) => { const p = F.add({ foe: true, x: at.x + 10 * i, y: 3000, z: at.z + 5, h: 0, sp: 0 }); p.hp = 1000; return p; });
+  const mine = F.logHits(me);
+  const logs = foes.map((p) => F.logHits(p));
+  // Struck, one of them blows up a tank of the enemy's own: that blast gathers its own foes.
+  const tank = { id: 'tank', warhead: { dmg: 5, radius: 50000 } };
+  const hurt = foes[2].hurt;
+  let once = false;
+  foes[2].hurt = function (...args) {
+    if (!once) { once = true; splash(at, tank, foes[1]); }
+    return hurt.apply(this, args);
+  };
+  const fuel = addProp({ id: 'fuel', pos: at.clone(), r: 5, hp: 1 });
+  assert.equal(splash(at, a, me), 4);
+  logs.forEach((l, i) => assert.equal(l.filter((h) => h.id === 'bomb').length, 1, `foe ${i} struck once by the bomb`));
+  assert.equal(mine.filter((h) => h.id === 'bomb').length, 0, 'the bomb never strikes its own shooter');
+  assert.equal(fuel.alive, false);
+});
+
 test('stun: a friend is told, not stunned; only the player\'s jet has its lock timer cleared', () => {
   const me = sky();
   const ai = F.add({ foe: true, x: 10000, y: 3000, z: 19000 });
