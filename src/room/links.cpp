@@ -27,9 +27,11 @@ std::map<LatestKey, Latest> snapshot(Room& room) {
 }
 
 // A squad holds four, so a guest hears at most `others` other senders: a host
-// that invents ids gets nothing stored for one more. A sender who has left
-// (every text dropped) gives up its place to a newcomer. Under latest_mutex.
-bool has_place(std::map<LatestKey, Latest>& latest, std::string_view sender, std::size_t others) {
+// that invents ids gets nothing stored for one more. The guest's own says sit
+// in the same table and take no place. A sender who has left (every text
+// dropped) gives up its place to a newcomer. Under latest_mutex.
+bool has_place(std::map<LatestKey, Latest>& latest, std::string_view me, std::string_view sender,
+               std::size_t others) {
   const auto first = latest.lower_bound(LatestKey(std::string(sender), 0));
   if (first != latest.end() && first->first.first == sender) return true;
   std::size_t senders = 0;
@@ -38,6 +40,7 @@ bool has_place(std::map<LatestKey, Latest>& latest, std::string_view sender, std
     const std::string& who = it->first.first;
     bool left = true;
     for (; it != latest.end() && it->first.first == who; ++it) left = left && !it->second.text;
+    if (who == me) continue;
     ++senders;
     if (left && !gone) gone = who;
   }
@@ -252,7 +255,7 @@ void on_frame(Room& room, const LinkLife& link, std::span<const std::uint8_t> by
   {
     std::lock_guard hold(room.latest_mutex);
     if (!link.live) return;
-    if (!room.is_host && !has_place(room.latest, sender, room.limits.guest_limit)) return;
+    if (!room.is_host && !has_place(room.latest, room.me, sender, room.limits.guest_limit)) return;
     auto [entry, fresh] = room.latest.try_emplace(LatestKey(std::string(sender), frame->channel));
     if (!fresh && entry->second.seq >= frame->seq) return;  // stale or repeated
     entry->second = Latest{frame->seq, text};

@@ -143,6 +143,18 @@ TEST(OnFrame, GuestStoresAtMostThreeOtherSendersWhateverIdsTheHostInvents) {
   EXPECT_FALSE(b.events.has(RoomEvent::state(id(61), 0, "sixty-one")));
 }
 
+// A guest's own says sit in the same table; they take none of the three places.
+TEST(OnFrame, GuestThatHasSpokenStillHearsThreeOthers) {
+  Bench b(false);
+  say(*b.room, 0, "mine");
+  say(*b.room, 1, "my voice");
+  for (const char* who : {"bbbbbbbbbbbb", "cccccccccccc", "dddddddddddd"}) b.feed(frame(1, 0, 1, who, who), b.link);
+  for (const char* who : {"bbbbbbbbbbbb", "cccccccccccc", "dddddddddddd"})
+    EXPECT_TRUE(b.events.has(RoomEvent::state(who, 0, who))) << who;
+  b.feed(frame(1, 0, 1, "eeeeeeeeeeee", "a fourth"), b.link);
+  EXPECT_FALSE(b.stored("eeeeeeeeeeee", 0));
+}
+
 TEST(OnFrame, DropsOwnFramesAndHostIgnoresLefts) {
   Bench guest(false);
   guest.feed(frame(1, 0, 1, "aaaaaaaaaaaa", "mine"), guest.link);  // relayed back to us
