@@ -25,9 +25,9 @@ function dist(a) {
 // The player at 4300 m flying north at 250 m/s, an enemy jet straight ahead (or behind).
 function air(a, { behind = false } = {}) {
   F.fresh({ height: F.flat(600) });
-  const me = F.addMe({ x: 9000, y: 4300, z: 14000, h: 0, sp: 250 });
+  const me = F.steady(F.addMe({ x: 9000, y: 4300, z: 14000, h: 0, sp: 250 }));
   const d = dist(a);
-  const t = F.add({ foe: true, x: 9000, y: 4300, z: 14000 + (behind ? d : -d), h: 0, sp: 250 });
+  const t = F.steady(F.add({ foe: true, x: 9000, y: 4300, z: 14000 + (behind ? d : -d), h: 0, sp: 250 }));
   t.hp = 100;
   return { me, t, log: F.logHits(t) };
 }
@@ -179,8 +179,8 @@ test('the beam and the rail gun, fired from the rack, hit a target that does not
   ];
   for (const [id, d, how] of rows) {
     F.fresh({ height: F.flat(600) });
-    const me = F.addMe({ x: 9000, y: 4300, z: 14000, h: 0, sp: 250 });
-    const t = F.add({ foe: true, x: 9000, y: 4300, z: 14000 - d, h: 0, sp: 250 });
+    const me = F.steady(F.addMe({ x: 9000, y: 4300, z: 14000, h: 0, sp: 250 }));
+    const t = F.steady(F.add({ foe: true, x: 9000, y: 4300, z: 14000 - d, h: 0, sp: 250 }));
     const log = F.logHits(t);
     const rack = fit(me, { gun: id }, true);
     // The beam is held on; the rail is held until charged and let go.

@@ -95,7 +95,9 @@ test('hung stores: bays hidden, pairs side by side under an ejector beam, far je
   const q = fit(jet, { s3: 'thunder', s1: 'heat', s2: 'heat' }, true);
   const at = jet.craft.stations.find((s) => s.id === 's3').at;
   const R = 0.12 + 0.4 * extent(q.groups[0].arm).x;
-  const xs = q.groups[0].tubes.map((t) => Math.round((t.obj.position.x - at[0]) * 1000) / 1000);
+  // Placed in the station node's frame, or by the station's own place on a model whose
+  // stations all hang from its root.
+  const xs = q.groups[0].tubes.map((t) => Math.round((t.obj.position.x - (t.st.node === jet.J.root ? at[0] : 0)) * 1000) / 1000);
   assert.deepEqual(xs, [-R, R].map((v) => Math.round(v * 1000) / 1000));
   assert.equal(q.groups[0].tubes[0].obj.position.y, q.groups[0].tubes[1].obj.position.y);
   assert.equal(q.objs.length, 2 + 1 + 2, 'two stores and a beam on s3, one store each on s1 and s2');
