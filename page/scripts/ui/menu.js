@@ -8,7 +8,7 @@ import { PADKEYS } from './pad.js';
 import { levels, setLevels, initAudio, sfx } from '../audio/audio.js';
 import { setVoice } from '../audio/comms.js';
 import { air } from '../sim/air.js';
-import { spawnMe, start, pause } from '../modes/session.js';
+import { spawnMe, start, pause, links } from '../modes/session.js';
 import { stopReplay } from '../features/replays.js';
 import { openFilms } from '../film/index.js';
 import * as room from '../net/room.js';
@@ -58,6 +58,9 @@ export function show(id) {
   const b = panel && firstButton(panel);
   if (b) b.focus({ preventScroll: true });
 }
+
+// The flight control shows its panels through the menus.
+links.show = show;
 
 export function openTab(id) {
   show(id);
