@@ -8,7 +8,7 @@ import { ARMS, arm } from '../../../page/scripts/arms/index.js';
 import { rounds, munitions, remotes, decoys, clearMunitions } from '../../../page/scripts/arms/sim.js';
 import { burning } from '../../../page/scripts/arms/warhead.js';
 import { rem } from '../../../page/scripts/core/state.js';
-import { air as sky } from '../../../page/scripts/sim/air.js';
+import { plug } from '../../../page/scripts/core/plug.js';
 
 export * from '../fixtures/world.js';
 export { ARMS, arm, rem };
@@ -28,11 +28,23 @@ export function tick(dt = W.DT) {
   air(dt);
 }
 
+// Planes that fly straight on at their own velocity whatever their pilots would do
+// (the player's jet included): targets that do not evade, shooters that hold their line.
+const straight = new Set();
+export function steady(p) { straight.add(p); return p; }
+const glide = (p, dt) => { p.pos.addScaledVector(p.vel, dt); return true; };
+plug({
+  id: 'arms-test-steady',
+  ask: {
+    drive(p, dt) { return straight.has(p) ? glide(p, dt) : undefined; },
+    flyme(dt) { const p = W.S.me; return p && straight.has(p) ? glide(p, dt) : undefined; },
+  },
+});
+
 // An empty sky over the chosen ground, with nothing in the air.
 export function fresh(o = {}) {
+  straight.clear();
   W.reset(o);
-  // Weapons are judged in calm air: the air's wander of the player's path is its own to test.
-  sky.level = 'calm';
   clearMunitions();
   W.S.bullets.length = 0;
   W.S.props.length = 0;
