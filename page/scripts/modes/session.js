@@ -18,7 +18,8 @@ import { leave } from '../ui/hall.js';
 // The registry and the menus both load this module (the registry through the
 // missions' shared blocks), so they hand over what it needs from them as they load
 // instead of being imported: `byMode` from the registry, `show` from the menus.
-export const links = { byMode: null, show: null };
+// `el` finds a page element (the document's when unset; tests hand in their own).
+export const links = { byMode: null, show: null, el: null };
 
 const PRI = Object.freeze({ pri: 1 });
 const BACK = Object.freeze({ key: 'bk' });
@@ -26,6 +27,7 @@ const WING = Object.freeze([['a1', 'Skarvel Two', 1], ['a2', 'Skarvel Three', -1
 const HEADING = 2.0;
 
 function el(id) {
+  if (typeof links.el === 'function') return links.el(id);
   const d = globalThis.document;
   return d && typeof d.getElementById === 'function' ? d.getElementById(id) : null;
 }
