@@ -477,7 +477,8 @@ export function munitions(dt) {
   const l = S.msls;
   for (let i = l.length - 1; i >= 0; i--) {
     const m = l[i];
-    if (!m) continue;
+    // Anything in the list that is not a munition cannot fly: it goes without a bang.
+    if (!m || !m.arm || !m.pos || !m.v || !m.f) { l.splice(i, 1); continue; }
     if (fly(m, dt)) {
       drop(m);
       // Its place may have moved if the step launched or pushed out others.
@@ -656,7 +657,8 @@ function round(b, dt, cannon) {
   const mine = !!b.o && b.o === S.me;
   // 1.
   b.t += dt;
-  if (b.t > num(RR.life, 1.75)) {
+  // Past its life (or a record whose age is no number) it ends.
+  if (!(b.t <= num(RR.life, 1.75))) {
     if (RR.airburst) burst(b, R, null);
     return true;
   }
@@ -941,6 +943,7 @@ export function decoys(dt) {
   const l = S.flares;
   for (let i = l.length - 1; i >= 0; i--) {
     const d = l[i];
+    if (!d || !d.p || !d.v) { l.splice(i, 1); continue; }
     d.t += dt;
     if (d.t < 0) continue;
     const D = (d.a && d.a.decoy) || NONE;
@@ -1054,7 +1057,7 @@ function forgetRemote(c, key) {
 let remDt = 0;
 
 function remoteOne(c, key) {
-  if (!c || !c.pos) { rem.delete(key); return; }
+  if (!c || !c.pos || !c.f || !c.np || !c.v) { rem.delete(key); return; }
   const dt = remDt, a = c.arm || arm(1), M = a.motor || NONE, L = a.look || NONE;
   c.age += dt;
   if (c.age > 0.5) {

@@ -7,7 +7,7 @@ import { Vector3 } from 'three';
 import * as F from './fixture.js';
 import {
   launch, fly, munitions, rounds, addBullet, segDist, turnOf, reach, shine, intercept, warn, clearMunitions,
-  shiftMunitions, MAX_MSLS, MAX_ROUNDS, HEAT_TURN,
+  shiftMunitions, MAX_MSLS, MAX_ROUNDS, HEAT_TURN, decoys, remotes,
 } from '../../../page/scripts/arms/sim.js';
 import { MOTORS } from '../../../page/scripts/arms/motor.js';
 import { GUIDES } from '../../../page/scripts/arms/guide.js';
@@ -337,6 +337,20 @@ test('rounds reuse their records and the list keeps the newest when full', () =>
   assert.equal(nb, oldest, 'the oldest made room');
   assert.ok(t0 > 0 && nb.t === 0 && S.bullets.includes(newest));
   S.bullets.length = 0;
+});
+
+test('records in the lists that cannot fly leave them without a bang, and the step goes on', () => {
+  sky();
+  const ok = launch(F.arm('heat'), S.me, null, { quiet: true });
+  S.msls.push({ pos: new Vector3() }, null);
+  S.bullets.push({ x: 0, y: 5000, z: 0 });
+  S.flares.push({ p: new Vector3() });
+  F.rem.set('junk', { pos: new Vector3() });
+  const before = booms.length;
+  assert.doesNotThrow(() => { rounds(DT); munitions(DT); remotes(DT); decoys(DT); });
+  assert.deepEqual([S.msls, S.bullets.length, S.flares.length, F.rem.size], [[ok], 0, 0, 0]);
+  assert.equal(booms.length, before);
+  clearMunitions();
 });
 
 test("a drone nips at its target with its own gun, credited to the drone; a mine wakes only for a foe in reach", () => {
