@@ -35,7 +35,7 @@ function air(a, { behind = false } = {}) {
 // The player 700 m above flat ground, a building 1500 m beyond the default distance.
 function ground(a) {
   F.fresh({ height: F.flat(600) });
-  const me = F.addMe({ x: 9000, y: 1300, z: 14000, h: 0, sp: 250 });
+  const me = F.steady(F.addMe({ x: 9000, y: 1300, z: 14000, h: 0, sp: 250 }));
   const d = dist(a) + 1500;
   const t = addProp({ id: 'range1', name: 'Range', pos: new Vector3(9000, 606, 14000 - d), r: 12, hp: 300 });
   // A store with a motor of its own is dived at its target: it flies far along its nose.
