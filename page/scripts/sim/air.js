@@ -359,13 +359,14 @@ function show(p, dt) {
 // unit direction the push comes from (from the blast to the jet).
 export function knock(k, dir) {
   if (!finite(k)) return;
-  k *= factor();
+  // The air's own knocks stay below 2; a caller's garbage must not fling the airframe.
+  k = clamp(k, 0, 3) * factor();
   const p = st.jet || S.me;
   const has = fin3(dir);
-  st.rollV += rnd(1.7 * k) + (has && p && p.r ? 1.4 * k * dir.dot(p.r) : 0);
+  st.rollV += rnd(1.7 * k) + (has && p && p.r ? 1.4 * k * clamp(dir.dot(p.r), -1, 1) : 0);
   st.pitchV += rnd(0.7 * k);
   st.yawV += rnd(0.6 * k);
-  st.heaveV += has ? 5 * k * dir.y : rnd(5 * k);
+  st.heaveV += has ? 5 * k * clamp(dir.y, -1, 1) : rnd(5 * k);
   const sh = Math.min(0.7, 0.4 * k);
   if (S.shake < sh) S.shake = sh;
   if (k > 0.35) {
