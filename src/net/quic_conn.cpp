@@ -26,6 +26,8 @@ constexpr std::uint64_t kConnectionWindow = 2 * 1024 * 1024;
 constexpr std::size_t kMaxSending = 128;
 constexpr std::uint64_t kStopCode = 1;      // STOP_SENDING code for a stream over the read limit
 constexpr std::size_t kPacketBuffer = NGTCP2_MAX_PMTUD_UDP_PAYLOAD_SIZE;
+// Largest UDP payload we send.
+constexpr std::size_t kMaxPacket = 1400;
 
 ngtcp2_tstamp timestamp() {
   return static_cast<ngtcp2_tstamp>(
@@ -177,6 +179,10 @@ room::Status QuicConn::init(bool server, const ngtcp2_cid& dcid, const ngtcp2_ci
   ngtcp2_settings settings;
   ngtcp2_settings_default(&settings);
   settings.initial_ts = timestamp();
+  // Packets fit a relay's forward (its 34-byte head included) inside a
+  // 1500-byte link without fragments, on whichever path they take.
+  settings.max_tx_udp_payload_size = kMaxPacket;
+  settings.no_pmtud = 1;
   settings.handshake_timeout = static_cast<ngtcp2_duration>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(times_.handshake_timeout).count());
 
@@ -547,8 +553,11 @@ void QuicConn::update_snapshot() {
   ngtcp2_conn_get_conn_stat(conn_.get(), &stat);
   auto core = core_.lock();
   const bool direct = core && core->paths().direct(peer_);
+  // Just after a switch between relay and direct the smoothed figure still
+  // mostly holds the old path; the newest sample is the new one's.
+  const bool fresh = core && core->paths().switched_lately(peer_, Clock::now());
   std::lock_guard hold(snapshot_mutex_);
-  rtt_ = std::chrono::nanoseconds(stat.smoothed_rtt);
+  rtt_ = std::chrono::nanoseconds(fresh && stat.latest_rtt > 0 ? stat.latest_rtt : stat.smoothed_rtt);
   direct_ = direct;
 }
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "net/held.h"
+#include "net/local_addresses.h"
 #include "net/text.h"
+#include "relay/client.h"
 
 namespace skarvel::net {
 
@@ -17,13 +19,30 @@ namespace {
 constexpr auto kLinger = std::chrono::seconds(3);
 // How long closing the endpoint gives the closes to get out.
 constexpr auto kDrain = std::chrono::milliseconds(100);
+// How often relay renewals, probes and quiet checks run.
+constexpr auto kTick = std::chrono::milliseconds(100);
+// How often the local addresses are compared with the last look.
+constexpr auto kNetworkLook = std::chrono::seconds(2);
+// A guest gives each home relay this long to register it and answer a lookup.
+constexpr auto kRelayTry = std::chrono::seconds(3);
+constexpr auto kLookupAgain = std::chrono::milliseconds(500);
+
+// "host:port" or "[v6]:port".
+bool split_host_port(const std::string& text, std::string& host, std::string& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon + 1 >= text.size()) return false;
+  host = text.substr(0, colon);
+  port = text.substr(colon + 1);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return !host.empty() && port.find_first_not_of("0123456789") == std::string::npos;
+}
 }  // namespace
 
 EndpointCore::EndpointCore(asio::any_io_executor executor, EndpointSettings settings)
     : strand_(asio::make_strand(executor)),
       settings_(std::move(settings)),
       socket_(strand_),
-      paths_(socket_) {}
+      paths_(socket_, settings_.probing, settings_.path_times) {}
 
 room::Result<std::shared_ptr<EndpointCore>> EndpointCore::make(asio::any_io_executor executor,
                                                                EndpointSettings settings) {
@@ -47,11 +66,100 @@ room::Result<std::shared_ptr<EndpointCore>> EndpointCore::make(asio::any_io_exec
     return R::failure("cannot bind UDP " + at.address().to_string() + ":" + std::to_string(at.port()) + ": " +
                       ec.message());
   }
+  core->paths_.set_identity(core->id(), core->settings_.options.secret, core->settings_.instance_seed);
   return R::of(std::move(core));
 }
 
 void EndpointCore::start() {
   asio::co_spawn(strand_, held(shared_from_this(), receive_loop()), asio::detached);
+  if (settings_.relays.empty()) {
+    relays_ready_ = true;
+    return;
+  }
+  asio::co_spawn(strand_, held(shared_from_this(), relay_loop()), asio::detached);
+}
+
+asio::awaitable<bool> EndpointCore::wait_reachable(Clock::time_point deadline) {
+  return held(shared_from_this(), do_wait_reachable(deadline));
+}
+
+asio::awaitable<bool> EndpointCore::do_wait_reachable(Clock::time_point deadline) {
+  if (settings_.relays.empty()) co_return !closing_;
+  const bool done = co_await wait_until(changed_, deadline, [&] {
+    return closing_ || paths_.any_registered() || (relays_ready_ && !paths_.has_relays()) ||
+           paths_.refused_everywhere();
+  });
+  co_return done && !closing_ && paths_.any_registered();
+}
+
+asio::awaitable<void> EndpointCore::relay_loop() {
+  Udp::resolver resolver(strand_);
+  for (const auto& name : settings_.relays) {
+    std::string host, port;
+    if (!split_host_port(name, host, port)) continue;
+    auto [ec, results] = co_await resolver.async_resolve(
+        local_.protocol(), host, port, Udp::resolver::numeric_service,
+        asio::experimental::as_tuple(asio::use_awaitable));
+    if (shut_) co_return;
+    if (ec) continue;
+    for (const auto& r : results) {
+      if (r.endpoint().protocol() != local_.protocol()) continue;
+      paths_.add_relay(name, r.endpoint());
+      break;
+    }
+  }
+  auto now = Clock::now();
+  paths_.set_locals(local_addresses(local_), now);
+  relays_ready_ = true;
+  if (settings_.options.accepts) {
+    // A host registers at both of its home relays; guests try them in order.
+    for (const auto& name : relay::home_relays(id(), paths_.relay_names()))
+      if (auto i = paths_.relay_named(name)) paths_.use_relay(*i, now);
+  }
+  changed_.notify();
+
+  asio::steady_timer timer(strand_);
+  auto looked = now;
+  while (!shut_) {
+    timer.expires_after(kTick);
+    co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+    if (shut_) break;
+    now = Clock::now();
+    if (now - looked >= kNetworkLook) {
+      looked = now;
+      paths_.set_locals(local_addresses(local_), now);  // re-registers and searches again when they changed
+    }
+    const bool was = paths_.any_registered();
+    paths_.tick(now);
+    if (was != paths_.any_registered()) changed_.notify();
+  }
+}
+
+asio::awaitable<std::optional<VirtualAddress>> EndpointCore::find_by_relay(const room::EndpointId& peer,
+                                                                            Clock::time_point deadline) {
+  co_await wait_until(changed_, deadline, [&] { return relays_ready_ || closing_; });
+  for (const auto& name : relay::home_relays(peer, paths_.relay_names())) {
+    if (closing_) co_return std::nullopt;
+    const auto i = paths_.relay_named(name);
+    if (!i) continue;
+    paths_.use_relay(*i, Clock::now());
+    const auto until = std::min(deadline, Clock::now() + kRelayTry);
+    // Forwards are taken only from registered senders, so register first.
+    if (!co_await wait_until(changed_, until, [&] { return closing_ || paths_.registered(*i); })) continue;
+    paths_.forget_found(*i, peer);
+    while (!closing_ && Clock::now() < until) {
+      paths_.lookup(*i, peer);
+      const auto again = std::min(until, Clock::now() + kLookupAgain);
+      if (co_await wait_until(changed_, again, [&] { return closing_ || paths_.found(*i, peer).has_value(); }))
+        break;
+    }
+    const auto found = paths_.found(*i, peer);
+    if (closing_ || !found || !found->held) continue;
+    const VirtualAddress path = paths_.attach_relayed(peer, *i);
+    paths_.set_candidates(path, *found, Clock::now());
+    co_return path;
+  }
+  co_return std::nullopt;
 }
 
 asio::awaitable<std::shared_ptr<QuicConn>> EndpointCore::accept() {
@@ -89,19 +197,69 @@ asio::awaitable<void> EndpointCore::receive_loop() {
 
 void EndpointCore::on_datagram(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;  // ngtcp2 expects at least the first byte
+  if (auto relay = paths_.relay_at(from)) {
+    on_relay_datagram(*relay, data, size);
+    return;
+  }
+  if (looks_like_probe({data, size})) {
+    paths_.on_probe(from, {data, size}, Clock::now());
+    return;
+  }
   ngtcp2_version_cid vc{};
   // Anything that does not parse as a QUIC v1 header is dropped here.
   if (ngtcp2_pkt_decode_version_cid(&vc, data, size, kCidLength) != 0) return;
   const std::string key(reinterpret_cast<const char*>(vc.dcid), vc.dcidlen);
   if (auto it = by_cid_.find(key); it != by_cid_.end()) {
     auto conn = it->second;
-    // Peers stay on their path; a packet from elsewhere is not theirs.
-    auto from_path = paths_.find(from);
-    if (!from_path || from_path->index != conn->peer().index) return;
+    // Peers stay on their paths; a packet from elsewhere is not theirs.
+    if (!paths_.from_peer(conn->peer(), from)) return;
+    paths_.heard(conn->peer(), from, Clock::now());
     conn->on_packet(data, size);
     return;
   }
   accept_new(from, data, size);
+}
+
+void EndpointCore::on_relay_datagram(std::size_t relay, const std::uint8_t* data, std::size_t size) {
+  using Kind = relay::Client::Event::Kind;
+  const auto e = paths_.on_relay(relay, {data, size}, Clock::now());
+  switch (e.kind) {
+    case Kind::delivered:
+      on_relayed(relay, e.from, e.payload.data(), e.payload.size());
+      return;
+    case Kind::registered:
+    case Kind::found:
+    case Kind::refused:
+      changed_.notify();
+      return;
+    case Kind::none:
+      return;
+  }
+}
+
+void EndpointCore::on_relayed(std::size_t relay, const room::EndpointId& from, const std::uint8_t* data,
+                              std::size_t size) {
+  if (size == 0) return;
+  ngtcp2_version_cid vc{};
+  if (ngtcp2_pkt_decode_version_cid(&vc, data, size, kCidLength) != 0) return;
+  const std::string key(reinterpret_cast<const char*>(vc.dcid), vc.dcidlen);
+  if (auto it = by_cid_.find(key); it != by_cid_.end()) {
+    auto conn = it->second;
+    // The relay names the registered sender, so the id is the peer's own.
+    if (!paths_.from_peer(conn->peer(), relay, from)) return;
+    paths_.heard_relayed(conn->peer(), relay);
+    conn->on_packet(data, size);
+    return;
+  }
+  if (!settings_.options.accepts || closing_ || conns_.size() >= kMaxConnections || from == id()) return;
+  ngtcp2_pkt_hd hd{};
+  if (ngtcp2_accept(&hd, data, size) != 0) return;
+  // No Retry through a relay: the relay proved the sender's address when it registered.
+  if (hd.token.len > 0) return;
+  const VirtualAddress peer = paths_.attach_relayed(from, relay);
+  start_server(peer, hd, nullptr, data, size);
+  // Its registered addresses, to search for a direct path.
+  paths_.lookup(relay, from);
 }
 
 void EndpointCore::accept_new(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size) {
@@ -128,10 +286,14 @@ void EndpointCore::accept_new(const Udp::endpoint& from, const std::uint8_t* dat
     send_retry(from, hd);
     return;
   }
-  const VirtualAddress peer = paths_.attach(from);
+  start_server(paths_.attach(from), hd, retried ? &original : nullptr, data, size);
+}
+
+void EndpointCore::start_server(VirtualAddress peer, const ngtcp2_pkt_hd& hd, const ngtcp2_cid* original,
+                                const std::uint8_t* data, std::size_t size) {
   QuicConn::Setup setup{shared_from_this(), peer, next_serial_++, settings_.options.alpns, std::nullopt,
                         settings_.times, settings_.stream_credit};
-  auto made = QuicConn::server(std::move(setup), hd, retried ? &original : nullptr);
+  auto made = QuicConn::server(std::move(setup), hd, original);
   if (!made.ok()) {
     paths_.detach(peer);
     return;
@@ -196,13 +358,20 @@ asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> EndpointCore::do_connec
   const auto& offered = settings_.options.alpns;
   if (std::find(offered.begin(), offered.end(), alpn) == offered.end())
     co_return R::failure("ALPN " + alpn + " is not one this endpoint offers");
-  auto address = settings_.addresses ? settings_.addresses->find(peer) : std::nullopt;
-  if (!address) co_return R::failure("no address known for " + who);
-  if (address->protocol() != local_.protocol())
-    co_return R::failure("address of " + who + " is of another IP version than this endpoint");
   if (conns_.size() >= kMaxConnections) co_return R::failure("too many connections");
-
-  const VirtualAddress path = paths_.attach(*address);
+  auto address = settings_.addresses ? settings_.addresses->find(peer) : std::nullopt;
+  std::optional<VirtualAddress> found;
+  if (address) {
+    if (address->protocol() != local_.protocol())
+      co_return R::failure("address of " + who + " is of another IP version than this endpoint");
+    found = paths_.attach(*address);
+  } else if (!settings_.relays.empty()) {
+    found = co_await find_by_relay(peer, deadline);
+    if (!found) co_return R::failure(closing_ ? "the endpoint is closed" : "no relay knows " + who);
+  } else {
+    co_return R::failure("no address known for " + who);
+  }
+  const VirtualAddress path = *found;
   QuicConn::Setup setup{shared_from_this(), path, next_serial_++, {alpn}, peer, settings_.times, settings_.stream_credit};
   auto made = QuicConn::client(std::move(setup));
   if (!made.ok()) {

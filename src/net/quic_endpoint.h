@@ -1,7 +1,8 @@
 #pragma once
-// A bound QUIC endpoint: one UDP socket, the path layer over it, the
-// connections routed by connection id, and the queue of arriving ones. All of
-// its state lives on one strand; the public handles hop onto it.
+// A bound QUIC endpoint: one UDP socket, the path layer over it (with the
+// relays it registers at), the connections routed by connection id, and the
+// queue of arriving ones. All of its state lives on one strand; the public
+// handles hop onto it.
 #include <asio.hpp>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "net/notifier.h"
 #include "net/path_layer.h"
@@ -25,6 +27,14 @@ struct EndpointSettings {
   Udp::endpoint bind_address;
   QuicTimes times;
   std::shared_ptr<const AddressBook> addresses;
+  // Relay and address-lookup servers, "host:port" each. A peer missing from
+  // the address book is looked up at its home relays and reached through them.
+  std::vector<std::string> relays;
+  bool probing = true;  // look for direct paths to relayed peers
+  // The key the relays tell this run of the app by: a room reopened with the
+  // same code moves its registration at once instead of waiting to be forgotten.
+  std::array<std::uint8_t, 32> instance_seed{};
+  PathTimes path_times;
   // Handshakes at once beyond which an arriving client must answer a Retry.
   std::size_t retry_above = 4;
   std::uint64_t stream_credit = 128;  // streams a peer may open towards us at once
@@ -55,6 +65,10 @@ class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
   // Each of these holds the endpoint until its work is done, so a caller may
   // drop its handle as soon as it has the awaitable (or the loop has started).
   void start();
+  // Whether others can reach us by id: registered at a relay, or, with no
+  // relays, at once. False when the deadline passes first or every relay
+  // says another instance holds our id.
+  asio::awaitable<bool> wait_reachable(Clock::time_point deadline);
   asio::awaitable<std::shared_ptr<QuicConn>> accept();
   asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> connect(room::EndpointId peer, std::string alpn,
                                                                    Clock::time_point deadline);
@@ -73,6 +87,16 @@ class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
  private:
   EndpointCore(asio::any_io_executor executor, EndpointSettings settings);
   asio::awaitable<void> receive_loop();
+  asio::awaitable<bool> do_wait_reachable(Clock::time_point deadline);
+  // Resolves the relay list, registers a host at its home relays, then keeps
+  // the paths ticking and watches for network changes until the endpoint shuts.
+  asio::awaitable<void> relay_loop();
+  asio::awaitable<std::optional<VirtualAddress>> find_by_relay(const room::EndpointId& peer,
+                                                                Clock::time_point deadline);
+  void on_relay_datagram(std::size_t relay, const std::uint8_t* data, std::size_t size);
+  void on_relayed(std::size_t relay, const room::EndpointId& from, const std::uint8_t* data, std::size_t size);
+  void start_server(VirtualAddress peer, const ngtcp2_pkt_hd& hd, const ngtcp2_cid* original,
+                    const std::uint8_t* data, std::size_t size);
   asio::awaitable<std::shared_ptr<QuicConn>> do_accept();
   asio::awaitable<room::Result<std::shared_ptr<QuicConn>>> do_connect(room::EndpointId peer, std::string alpn,
                                                                       Clock::time_point deadline);
@@ -97,6 +121,7 @@ class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
   std::unordered_map<std::string, std::shared_ptr<QuicConn>> by_cid_;
   std::deque<std::shared_ptr<QuicConn>> arrived_;
   Notifier changed_;
+  bool relays_ready_ = false;  // the relay list is resolved
   bool closing_ = false;
   bool shut_ = false;
 };

@@ -1,5 +1,7 @@
 #include "net/quic_transport.h"
 
+#include <gnutls/crypto.h>
+
 #include <atomic>
 
 #include "net/quic_endpoint.h"
@@ -177,8 +179,9 @@ class QuicEndpoint : public room::Endpoint {
 
   room::EndpointId id() const override { return core_->id(); }
 
-  // Reached by a direct address, so reachable once bound.
-  asio::awaitable<bool> wait_reachable(std::chrono::nanoseconds) override { co_return true; }
+  asio::awaitable<bool> wait_reachable(std::chrono::nanoseconds limit) override {
+    return on_strand(core_->strand(), core_->wait_reachable(deadline_after(limit)));
+  }
 
   asio::awaitable<std::shared_ptr<room::Incoming>> accept() override { return accepting(core_, times_); }
 
@@ -191,6 +194,7 @@ class QuicEndpoint : public room::Endpoint {
   asio::awaitable<void> close() override { return on_strand(core_->strand(), core_->close()); }
 
   Udp::endpoint local_address() const { return core_->local_address(); }
+  const std::shared_ptr<EndpointCore>& core() const { return core_; }
 
  private:
   std::shared_ptr<EndpointCore> core_;
@@ -205,8 +209,20 @@ std::optional<Udp::endpoint> local_address(const room::Endpoint& endpoint) {
   return quic->local_address();
 }
 
+asio::awaitable<std::vector<std::string>> read_addresses(std::shared_ptr<EndpointCore> core) {
+  co_return core->paths().own_addresses();
+}
+
+asio::awaitable<std::vector<std::string>> own_addresses(const room::Endpoint& endpoint) {
+  auto* quic = dynamic_cast<const QuicEndpoint*>(&endpoint);
+  if (!quic) co_return std::vector<std::string>{};
+  co_return co_await on_strand(quic->core()->strand(), read_addresses(quic->core()));
+}
+
 QuicTransport::QuicTransport(QuicOptions options)
-    : options_(std::move(options)), addresses_(std::make_shared<AddressBook>()) {}
+    : options_(std::move(options)), addresses_(std::make_shared<AddressBook>()) {
+  gnutls_rnd(GNUTLS_RND_KEY, instance_seed_.data(), instance_seed_.size());
+}
 
 asio::awaitable<room::Result<std::shared_ptr<room::Endpoint>>> QuicTransport::bind(asio::any_io_executor executor,
                                                                                    room::EndpointOptions options) {
@@ -218,6 +234,10 @@ asio::awaitable<room::Result<std::shared_ptr<room::Endpoint>>> QuicTransport::bi
   settings.retry_above = options_.retry_above;
   settings.stream_credit = options_.stream_credit;
   settings.addresses = addresses_;
+  settings.relays = options_.relays;
+  settings.probing = options_.direct_paths;
+  settings.path_times = options_.path_times;
+  settings.instance_seed = instance_seed_;
   auto core = EndpointCore::make(executor, std::move(settings));
   if (!core.ok()) co_return R::failure(core.error);
   auto endpoint = *core.value;

@@ -1,9 +1,12 @@
 #pragma once
 // The room transport over QUIC: ngtcp2 with GnuTLS over Asio UDP sockets.
-// Peers are found through the transport's address book (a direct address per
-// endpoint id for now); everything else is as room/transport.h promises.
+// A peer is found through the transport's address book (a direct address per
+// endpoint id, for tests and tools) or, failing that, by its id at its home
+// relays; everything else is as room/transport.h promises.
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "net/path_layer.h"
 #include "net/quic_conn.h"
@@ -24,6 +27,12 @@ struct QuicOptions {
   std::size_t retry_above = 4;
   // Streams a peer may have open towards us at once; credit returns as they are read.
   std::uint64_t stream_credit = 128;
+  // Relay and address-lookup servers, "host:port" each: the build's list in
+  // the app, a fixture's own in tests. Empty: peers only by the address book.
+  std::vector<std::string> relays;
+  // Look for direct paths to peers reached through a relay.
+  bool direct_paths = true;
+  PathTimes path_times;
 };
 
 class QuicTransport : public room::Transport {
@@ -39,10 +48,15 @@ class QuicTransport : public room::Transport {
  private:
   QuicOptions options_;
   std::shared_ptr<AddressBook> addresses_;
+  std::array<std::uint8_t, 32> instance_seed_{};  // one per transport, so one per run of the app
 };
 
 // The UDP address an endpoint of this transport is bound to (nullopt for
 // endpoints of other transports).
 std::optional<Udp::endpoint> local_address(const room::Endpoint& endpoint);
+
+// The endpoint's own addresses as texts: "local ADDR", and per relay it is
+// registered at "outside ADDR" and "relay NAME". For tools and tests.
+asio::awaitable<std::vector<std::string>> own_addresses(const room::Endpoint& endpoint);
 
 }  // namespace skarvel::net

@@ -1,13 +1,17 @@
 // skarvel_squad: opens a squad room over QUIC from the command line, for tests
 // and for people debugging a squad.
 //
-//   skarvel_squad host CODE [--listen ADDR:PORT]
-//   skarvel_squad guest CODE --connect ADDR:PORT
-//   skarvel_squad probe CODE --connect ADDR:PORT [--alpn ID]
+//   skarvel_squad host CODE [--listen ADDR:PORT] [--relay HOST:PORT]... [--no-direct] [--wait SECONDS]
+//   skarvel_squad guest CODE (--connect ADDR:PORT | --relay HOST:PORT...) [--listen ADDR:PORT] [--no-direct]
+//   skarvel_squad probe CODE (--connect ADDR:PORT | --relay HOST:PORT...) [--alpn ID]
 //
+// With --relay (given once per relay, in the list's order) the host registers
+// at its home relays and a guest finds the host by its id alone; --no-direct
+// keeps relayed peers on the relay. --wait shortens the host's relay wait.
 // A room member reads lines from standard input: "<ch> <text>" says the text
 // on channel ch (0, or 1 for any other number), "/how" asks for the link
-// quality, "/close" (or the end of input) closes the room. It prints one JSON
+// quality, "/addresses" for the endpoint's own addresses, "/close" (or the end
+// of input) closes the room. It prints one JSON
 // object per line: {"k":"open","me":..,"port":..} once open, then the room's
 // events ({"k":"state"|"left"|"closed",..}), {"k":"how",..} answers, and
 // {"k":"error","error":..} when opening fails (exit status 1).
@@ -38,6 +42,9 @@ using Json = nlohmann::ordered_json;
 struct Args {
   std::string mode, code;
   std::optional<net::Udp::endpoint> listen, connect;
+  std::vector<std::string> relays;
+  bool direct = true;
+  std::optional<double> wait_s;
   std::string alpn = room::room_alpn;
 };
 
@@ -63,15 +70,28 @@ std::optional<Args> parse(int argc, char** argv) {
   a.code = argv[2];
   if (a.mode != "host" && a.mode != "guest" && a.mode != "probe") return std::nullopt;
   for (int i = 3; i < argc; i += 2) {
+    if (std::string(argv[i]) == "--no-direct") {
+      a.direct = false;
+      --i;
+      continue;
+    }
     if (i + 1 >= argc) return std::nullopt;
     const std::string key = argv[i], value = argv[i + 1];
     if (key == "--listen") a.listen = parse_address(value);
     else if (key == "--connect") a.connect = parse_address(value);
     else if (key == "--alpn") a.alpn = value;
-    else return std::nullopt;
+    else if (key == "--relay") a.relays.push_back(value);
+    else if (key == "--wait") {
+      try {
+        a.wait_s = std::stod(value);
+      } catch (const std::exception&) {
+        return std::nullopt;
+      }
+      if (!(*a.wait_s > 0 && *a.wait_s <= 60)) return std::nullopt;
+    } else return std::nullopt;
     if ((key == "--listen" && !a.listen) || (key == "--connect" && !a.connect)) return std::nullopt;
   }
-  if (a.mode != "host" && !a.connect) return std::nullopt;
+  if (a.mode != "host" && !a.connect && a.relays.empty()) return std::nullopt;
   return a;
 }
 
@@ -120,6 +140,10 @@ int serve(asio::io_context& io, Printer& out, std::shared_ptr<room::Room> r) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line == "/close") break;
+    if (line == "/addresses") {
+      out.json({{"k", "addresses"}, {"list", run(io, net::own_addresses(*r->endpoint))}});
+      continue;
+    }
     if (line == "/how") {
       Json how{{"k", "how"}};
       if (auto q = room::link_quality(*r)) {
@@ -151,9 +175,10 @@ int main(int argc, char** argv) {
   auto args = parse(argc, argv);
   if (!args) {
     std::fprintf(stderr,
-                 "usage: skarvel_squad host CODE [--listen ADDR:PORT]\n"
-                 "       skarvel_squad guest CODE --connect ADDR:PORT\n"
-                 "       skarvel_squad probe CODE --connect ADDR:PORT [--alpn ID]\n");
+                 "usage: skarvel_squad host CODE [--listen ADDR:PORT] [--relay HOST:PORT]... [--no-direct] [--wait S]\n"
+                 "       skarvel_squad guest CODE (--connect ADDR:PORT | --relay HOST:PORT...) [--listen ADDR:PORT]"
+                 " [--no-direct]\n"
+                 "       skarvel_squad probe CODE (--connect ADDR:PORT | --relay HOST:PORT...) [--alpn ID]\n");
     return 2;
   }
   Printer out;
@@ -173,9 +198,14 @@ int main(int argc, char** argv) {
   };
 
   net::QuicOptions options;
-  if (args->listen) options.accept_address = *args->listen;
+  if (args->listen) options.accept_address = options.dial_address = *args->listen;
   if (args->connect && args->connect->address().is_v6())
     options.dial_address = {asio::ip::address_v6::any(), 0};
+  options.relays = args->relays;
+  options.direct_paths = args->direct;
+  room::RoomLimits limits;
+  if (args->wait_s)
+    limits.relay_wait = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(*args->wait_s));
   net::QuicTransport transport(options);
   const room::EndpointId host_id = room::public_key(room::host_seed(args->code));
   if (args->connect) transport.addresses().set(host_id, *args->connect);
@@ -189,7 +219,7 @@ int main(int argc, char** argv) {
     status = result.ok() ? 0 : 1;
   } else {
     auto sink = [&out](const room::RoomEvent& e) { out.line(room::event_json(e)); };
-    auto opened = run(io, room::open_room(transport, io.get_executor(), args->code, args->mode == "host", sink));
+    auto opened = run(io, room::open_room(transport, io.get_executor(), args->code, args->mode == "host", sink, limits));
     if (!opened.ok()) {
       out.json({{"k", "error"}, {"error", opened.error}});
       status = 1;
