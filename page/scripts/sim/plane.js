@@ -174,6 +174,10 @@ export class Plane {
     this.ai = {
       t: 0, off: new Vector3(), brk: 0, mt: 6 + random() * 5, gun: 0, seen: S.time,
       lp: new Vector3(), lv: new Vector3(), look: random() * 0.3, tt: 0, why: '',
+      // The computer pilot's working memory, made here so a step allocates nothing: the
+      // last decoy decision 1.4 s back (so the first incoming munition may be decoyed),
+      // the break turn's side and climb, the round clock, a held pod, the styles' run-out.
+      tgt: null, fl: S.time - 1.4, sd: 1, vt: 0, ac: 0, pod: { g: null, t: 0 }, ext: 0,
     };
     // Flying state other parts set; present from the start so every plane has one shape.
     this.gs = '';
