@@ -44,6 +44,9 @@ struct Config {
   std::vector<std::string> icons;
   UpdaterConfig updater;
   Capability capability;
+  // Relay and address-lookup servers, "host:port" each, in the build's order;
+  // squads meet through the first two that rendezvous hashing picks per id.
+  std::vector<std::string> relays;
 };
 
 }  // namespace skarvel

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "app_config.h"
 #include "net/quic_transport.h"
 #include "room/setup.h"
 
@@ -85,10 +86,12 @@ int start(CommandFn handler, webview::TestHooks hooks) {
     return fatal(e.what());
   }
   auto app = std::make_shared<App>();
-  // Squad rooms run over QUIC; hosts bind any free port until the relay lets
-  // guests find them by id.
+  // Squad rooms run over QUIC; hosts bind any free port and register at their
+  // home relays among the build's list, where guests find them by id.
+  net::QuicOptions quic;
+  quic.relays = app_config().relays;
   app->room_setup = std::make_shared<room::RoomSetup>(
-      room::RoomSetup{std::make_shared<net::QuicTransport>(), room::RoomLimits{}});
+      room::RoomSetup{std::make_shared<net::QuicTransport>(std::move(quic)), room::RoomLimits{}});
   builder.manage(std::move(app));
   builder.invoke_handler(std::move(handler));
   builder.test_hooks(hooks);

@@ -2,7 +2,9 @@
 // source defining skarvel::app_config(). Every value is checked here, so a bad
 // configuration fails the build instead of the app.
 //
-//   skarvel-config-gen <config.json> <capability.json> <update-host> <pubkey-file> <out.cpp>
+//   skarvel-config-gen <config.json> <capability.json> <update-host> <pubkey-file> <out.cpp> [<relays>]
+//
+// <relays> is the build's relay list, "host:port" entries separated by commas.
 #include "common/codegen.h"
 #include "main/base64.h"
 
@@ -62,7 +64,26 @@ std::string strings(const json& list, const std::string& where) {
   return out + "}";
 }
 
-std::string generate(const json& cfg, const json& cap, const std::string& host, const std::string& pubkey) {
+// "host:port,host:port": each a bare host name or address ([v6] in brackets) and a port 1 to 65535.
+json relay_list(const std::string& text) {
+  json list = json::array();
+  std::stringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) {
+    const auto colon = item.rfind(':');
+    const std::string host = colon == std::string::npos ? "" : item.substr(0, colon);
+    const std::string port = colon == std::string::npos ? "" : item.substr(colon + 1);
+    const bool port_ok = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos &&
+                         std::stoi(port) >= 1 && std::stoi(port) <= 65535;
+    if (host.empty() || host.find_first_of("/ \t\r\n\"\\,") != std::string::npos || !port_ok)
+      throw std::runtime_error("relays: \"" + item + "\" is not host:port");
+    list.push_back(item);
+  }
+  if (list.empty()) throw std::runtime_error("relays: the list is empty");
+  return list;
+}
+
+std::string generate(const json& cfg, const json& cap, const std::string& host, const std::string& pubkey,
+                     const json& relays) {
   const std::string w = "window";
   const json& win = member(cfg, "window", json::value_t::object, "config");
   std::string colour = text(win, "background", w);
@@ -112,6 +133,7 @@ std::string generate(const json& cfg, const json& cap, const std::string& host, 
     << "  c.updater.endpoints = " << strings(endpoints, "updater endpoints") << ";\n"
     << "  c.updater.pubkey = " << literal(key) << ";\n"
     << "  c.updater.install_mode = " << literal(text(up, "installMode", "updater")) << ";\n"
+    << "  c.relays = " << strings(relays, "relays") << ";\n"
     << "  c.capability.identifier = " << literal(text(cap, "identifier", "capability")) << ";\n"
     << "  c.capability.windows = " << strings(member(cap, "windows", json::value_t::array, "capability"), "capability windows")
     << ";\n"
@@ -124,8 +146,9 @@ std::string generate(const json& cfg, const json& cap, const std::string& host, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::cerr << "usage: skarvel-config-gen <config.json> <capability.json> <update-host> <pubkey-file> <out.cpp>\n";
+  if (argc != 6 && argc != 7) {
+    std::cerr << "usage: skarvel-config-gen <config.json> <capability.json> <update-host> <pubkey-file> <out.cpp>"
+                 " [<relays>]\n";
     return 2;
   }
   try {
@@ -138,7 +161,8 @@ int main(int argc, char** argv) {
     // A minisign public-key file: an untrusted comment line, then the key line.
     if (pub.rfind("untrusted comment: ", 0) != 0 || std::count(pub.begin(), pub.end(), '\n') < 1)
       throw std::runtime_error(std::string(argv[4]) + " is not a minisign public-key file");
-    std::string out = generate(cfg, cap, host, skarvel::encode_base64(pub));
+    const json relays = relay_list(argc == 7 ? argv[6] : "relay-a.skarvel.game:3478,relay-b.skarvel.game:3478");
+    std::string out = generate(cfg, cap, host, skarvel::encode_base64(pub), relays);
     std::ofstream f(argv[5], std::ios::binary | std::ios::trunc);
     f << out;
     if (!f.flush()) throw std::runtime_error(std::string("cannot write ") + argv[5]);

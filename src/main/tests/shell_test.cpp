@@ -40,6 +40,13 @@ TEST(AppConfig, CarriesTheConfiguredWindowAndIdentity) {
   EXPECT_EQ(c.capability.permissions.size(), 9u);
 }
 
+TEST(AppConfig, TakesTheRelayListFromTheBuild) {
+  Config c = app_config();
+  std::string joined;
+  for (const auto& r : c.relays) joined += (joined.empty() ? "" : ",") + r;
+  EXPECT_EQ(joined, SKARVEL_RELAYS);
+}
+
 TEST(AppConfig, TakesTheUpdateHostAndKeyFromTheBuild) {
   Config c = app_config();
   ASSERT_EQ(c.updater.endpoints.size(), 1u);
@@ -222,6 +229,8 @@ TEST(Bridge, ChannelMessagesQueuedForAnEarlierPageNeverReachTheNewOne) {
   EXPECT_EQ(sent, 1) << "a message queued before the new page committed is dropped";
 
   bridge->detach();
+  bridge.reset();
+  settle();  // the bridge's own script context is released on the event loop
   g_log_set_default_handler(previous, nullptr);
   g_object_unref(stand_in);
 }
