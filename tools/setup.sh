@@ -17,6 +17,8 @@ DEBIAN_PACKAGES=(
   xvfb openbox xauth x11-utils xdotool imagemagick dbus-x11 at-spi2-core libgl1-mesa-dri mesa-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-gl chromium
   git python3
+  # network tests: namespaces with address-translating routers
+  iproute2 nftables
 )
 # Node.js 18 or newer with npm: take Debian's only when the machine has none.
 command -v node >/dev/null && command -v npm >/dev/null || DEBIAN_PACKAGES+=(nodejs npm)
