@@ -93,7 +93,8 @@ describe('the menus', () => {
     const before = await h.eval(() => { document.activeElement.blur(); return window.__plays; });
     await h.page.keyboard.press('Space');
     assert.equal(await h.eval(() => window.__plays), before + 1);
-    await h.eval(() => document.activeElement.blur());
+    // Play launched a flight: back to the home screen for the pad's turn.
+    await h.eval(() => { G.toMenu(); document.activeElement.blur(); });
     await h.eval(() => G.nav('ok'));
     assert.equal(await h.eval(() => window.__plays), before + 2, 'the pad\'s A does the same');
   });
