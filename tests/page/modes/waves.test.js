@@ -2,9 +2,12 @@
 // the cleared sky with its lull and calls, the film window and KeyN.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import v8 from 'node:v8';
+import vm from 'node:vm';
 import { S, W, fly, alone, foes, clearSky, holdFoes, clips } from './fixture.js';
 import { rec } from '../../../page/scripts/core/state.js';
 import { plug } from '../../../page/scripts/core/plug.js';
+import { mission } from '../../../page/scripts/modes/index.js';
 import { size, lullAfter, run } from '../../../page/scripts/modes/waves.js';
 import { BASES } from '../../../page/scripts/world/base.js';
 
@@ -168,4 +171,29 @@ test('alone and down, no next wave comes: the result does', () => {
   assert.equal(S.wave, 1);
   W.until(() => S.mode === 'over', 5);
   assert.equal(S.mode, 'over');
+});
+
+test('a step of the waves and of the mission plug-in allocates nothing', () => {
+  v8.setFlagsFromString('--expose-gc');
+  const gc = vm.runInNewContext('gc');
+  fly('waves');
+  untilWave(3);
+  holdFoes();
+  const go = (n) => {
+    for (let i = 0; i < n; i++) {
+      run(W.DT);
+      mission.run.step(W.DT, true);
+      mission.run.frame(W.DT);
+      mission.run.hud(null);
+    }
+  };
+  go(1000);
+  gc();
+  const before = process.memoryUsage().heapUsed;
+  // 100,000 rounds that made even one small object each would add megabytes before
+  // the next collection.
+  go(100000);
+  const grown = process.memoryUsage().heapUsed - before;
+  assert.equal(S.wave, 1);
+  assert.ok(grown < 512 * 1024, `grew by ${(grown / 1024).toFixed(0)} KB`);
 });
