@@ -1,5 +1,6 @@
 // The ironback: a straight-winged armoured attack jet, a flying tank.
 import { pairAt, oneAt, gunAt, decoyAt } from './stations.js';
+import { section, ball } from './shapes.js';
 
 export default {
   id: 'ironback',
@@ -51,8 +52,38 @@ export default {
   camera: { back: 24, up: 6.2, fov: 60 },
   sound: { pitch: 0.72, whine: 2.6, rumble: 1.1, burner: 0.55, hiss: 1.5 },
   trail: { width: 0.9, contrail: 0.6 },
-  // The shape (shoulder engines with chrome nacelles, straight wing with two
-  // big flaps, wheel fairings, armour plates, a seven-barrel chin gun)
-  // comes with the airframe kit.
-  build(k) {},
+  // A straight-winged armoured attack jet: engines on raised shoulders, a wing
+  // with two big flaps, wheel fairings, one fin carrying the tailplane, a chin gun.
+  build(k) {
+    const S = (z, w, t, b, o) => section(z, { w, t, b, ...o });
+    k.hull([S(-7.9, 0.02, 0.02, -0.02), S(-7.4, 0.32, 0.3, -0.3), S(-6.4, 0.55, 0.5, -0.5, { nu: 2.6 })], { mat: 'radome', on: 'nose' });
+    k.hull([S(-6.4, 0.55, 0.5, -0.5, { nu: 2.6 }), S(-4.6, 0.78, 0.68, -0.7, { nu: 3 }), S(-1.5, 0.88, 0.74, -0.78, { nu: 3.4, nl: 3 }),
+      S(2.5, 0.85, 0.72, -0.72, { nu: 3.4, nl: 3 }), S(5.8, 0.6, 0.62, -0.5, { nu: 2.8 }), S(8.1, 0.28, 0.5, -0.3)]);
+    for (const x of [1.62]) {
+      k.loft([[-0.9, x, 1.22, 0.58, 0.58, 0.58, 2], [0.4, x, 1.22, 0.62, 0.62, 0.62, 2], [2.8, x, 1.22, 0.56, 0.56, 0.56, 2], [3.5, x, 1.22, 0.5, 0.5, 0.5, 2]], { pair: true });
+      k.intake({ rows: [[-1.2, x, 1.22, 0.56, 0.56, 0.56, 2], [-0.9, x, 1.22, 0.6, 0.6, 0.6, 2]], depth: 1.1, mat: 'chrome', face: [x, 1.22, 0.48] });
+      k.box(0.22, 0.55, 2.2, [x * 0.62, 0.85, 1.3], 'skin', { pair: true });
+    }
+    k.wing({ st: [[0.85, -1.0, 1.6, -0.22, 0.44], [8.7, -0.55, 1.05, 0.05, 0.15]], c: 0.72,
+      flaps: [[1.0, 3.6, 'bigflap'], [3.65, 6.0, 'bigflap'], [6.05, 8.5, 'aileron']] });
+    k.loft([[-0.6, 2.3, -0.48, 0.05, 0.05, 0.05, 2], [0.4, 2.3, -0.5, 0.34, 0.22, 0.42, 2.2], [1.6, 2.3, -0.45, 0.3, 0.2, 0.34, 2.2],
+      [2.8, 2.3, -0.3, 0.08, 0.08, 0.08, 2]], { on: 'wing', pair: true });
+    k.fin({ st: [[0, 5.5, 8.3, 0, 0.3], [2.7, 6.9, 8.5, 0, 0.1]], at: [0, 0.6, 0], rudder: [0.3, 2.5] });
+    k.wing({ st: [[0.16, 6.0, 7.8, 2.0, 0.14], [3.2, 6.5, 7.7, 2.0, 0.06]], on: 'finC', c: 0.7, le: 0, flaps: [[0.2, 3.1, 'elevator']] });
+    k.bubble({ w: 0.5, fwd: 1.05, aft: 1.1, frame: 'ceramic', bows: [-5.3, -4.35] });
+    k.crew();
+    for (const z of [-5.6, -4.4]) k.box(0.06, 0.6, 1.1, [0.84, 0.3, z], 'skin', { pair: true });
+    for (let i = 0; i < 6; i++) k.mesh(ball(0.035, 0.9, 0.55 - 0.2 * (i % 3), -5.6 + 1.2 * Math.floor(i / 3)), 'metal', { pair: true });
+    // Seven barrels under the chin.
+    for (let i = 0; i < 7; i++) {
+      const a = (i * Math.PI * 2) / 7;
+      k.rod([0.12 + 0.06 * Math.cos(a), -0.62 + 0.06 * Math.sin(a), -7.0], [0.12 + 0.06 * Math.cos(a), -0.62 + 0.06 * Math.sin(a), -8.1], 0.02, 'metal', { seg: 6 });
+    }
+    k.rod([0.12, -0.62, -6.4], [0.12, -0.62, -7.0], 0.12, 'dark');
+    k.eye(0, -0.88, -1.2, 0.2);
+    k.blade(0, 0.74, -1.0, 0.2);
+    k.navLights([8.7, 0.05, 0.4], [0, 3.3, 8.4]);
+    k.strip([0.9, 0.2, -2.0], 0.04, 0.08, 0.9);
+    k.J.tips = [[-8.7, 0.05, 1.0, 'wingL'], [8.7, 0.05, 1.0, 'wingR']];
+  },
 };

@@ -1,5 +1,6 @@
 // The mantis: forward-swept wings and steering nozzles.
 import { pairAt, gunAt, decoyAt } from './stations.js';
+import { section } from './shapes.js';
 
 export default {
   id: 'mantis',
@@ -45,7 +46,30 @@ export default {
   camera: { back: 21, up: 5.2, fov: 63 },
   sound: { pitch: 1.05, whine: 1.1, rumble: 1, burner: 1.05 },
   trail: { alpha: 1.15, width: 1 },
-  // The shape (forward-swept wings, canards of kind canard pivoting at z -3.4,
-  // twin canted fins, a tail sting between the nozzles) comes with the airframe kit.
-  build(k) {},
+  // Forward-swept wings with slats, canards, twin canted fins, low side intakes
+  // and a tail sting between the steering nozzles.
+  build(k) {
+    const S = (z, w, t, b, o) => section(z, { w, t, b, ...o });
+    k.hull([S(-8.5, 0.02, 0.02, -0.02), S(-7.8, 0.24, 0.22, -0.2), S(-6.6, 0.46, 0.44, -0.38)], { mat: 'radome', on: 'nose' });
+    k.hull([S(-6.6, 0.46, 0.44, -0.38), S(-5, 0.62, 0.6, -0.5, { nu: 2.4 }), S(-2.6, 0.92, 0.62, -0.56, { nu: 3, edge: true }),
+      S(1, 1.2, 0.58, -0.56, { nu: 3.4, nl: 2.6, edge: true }), S(5, 1.16, 0.54, -0.52, { nu: 3.4, nl: 2.6 }), S(7.2, 1.0, 0.5, -0.5, { nu: 3 })]);
+    k.loft([[6.8, 0, 0.0, 0.3, 0.3, 0.3, 2], [8.4, 0, 0.02, 0.24, 0.22, 0.22, 2], [9.1, 0, 0.02, 0.06, 0.06, 0.06, 2]]);
+    k.intake({ rows: [[-3.4, 1.0, -0.36, 0.34, 0.3, 0.36, 3], [-2.2, 1.04, -0.34, 0.38, 0.34, 0.38, 3.2], [0.8, 0.98, -0.3, 0.36, 0.32, 0.34, 3]],
+      rake: -0.85, depth: 2, face: [0.8, -0.3, 0.3] });
+    k.wing({ st: [[1.25, -0.3, 3.4, 0.05, 0.38], [6.9, -2.9, -1.0, 0.12, 0.08]], flaps: [[1.4, 3.9, 'flap'], [3.95, 6.75, 'aileron']], slats: [[1.4, 6.75, 'slat']] });
+    k.rod([6.96, 0.18, -3.0], [6.96, 0.18, -0.9], 0.045, 'metal', { on: 'wing', pair: true });
+    k.tail({ st: [[0.75, -4.2, -2.6, 0.25, 0.1], [2.7, -3.35, -2.8, 0.3, 0.04]], pivot: -3.4, kind: 'canard', name: 'canard' });
+    k.fin({ st: [[0, 4.6, 7.8, 0, 0.2], [1.95, 6.7, 8.1, 0, 0.06]], at: [1.05, 0.45, 0], cant: 0.38, rudder: [0.3, 1.75] });
+    k.fin({ st: [[0, 5.6, 7.4, 0, 0.07], [0.6, 6.6, 7.6, 0, 0.03]], at: [0.95, -0.45, 0], cant: 0.3, down: true, name: 'strake' });
+    k.bubble({ w: 0.44, bows: [-4.0] });
+    k.crew();
+    k.gunport(0.75, 0.42, -4.3);
+    k.pitot(0, 0, -8.45, 0.8);
+    k.blade(0, 0.58, 0.8, 0.2);
+    k.vent(0.7, 3.8, 0.35, 0.5, { pair: true });
+    k.navLights([6.9, 0.12, -1.3], [0, 0.1, 9.1]);
+    k.strip([0.9, 0.3, -3.2], 0.04, 0.08, 0.9);
+    k.J.tips = [[-6.96, 0.18, -1.0, 'wingL'], [6.96, 0.18, -1.0, 'wingR']];
+    k.J.lerx = [[-1.0, 0.3, -2.6], [1.0, 0.3, -2.6]];
+  },
 };

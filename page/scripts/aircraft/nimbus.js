@@ -1,5 +1,6 @@
 // The nimbus: a flying wing the size of a hangar.
 import { pairAt, gunAt, decoyAt } from './stations.js';
+import { section, rod } from './shapes.js';
 
 const slot = { kind: 'fan', r: 0.4, nozzle: 'slot', w: 0.5, h: 0.14, len: 1.3 };
 
@@ -55,8 +56,31 @@ export default {
   camera: { back: 35, up: 8.6, look: -0.05, fov: 58 },
   sound: { pitch: 0.62, whine: 0.7, rumble: 1.5, burner: 0.75 },
   trail: { width: 1.5, contrail: 1.1 },
-  // The shape (a six-row wing from span 1.9 to 13 with elevons and split drag
-  // rudders, a flight-deck greenhouse, the bay "main" at z 0.35, 2.6 x 5.2 m)
-  // comes with the airframe kit.
-  build(k) {},
+  // A flying wing: a broad centre body, a six-row wing with elevons and split drag
+  // rudders, shoulder intakes with exhaust troughs, a flight-deck greenhouse.
+  build(k) {
+    const S = (z, w, t, b, o) => section(z, { w, t, b, ...o });
+    k.hull([S(-6.4, 0.05, 0.05, -0.05), S(-5.8, 0.9, 0.45, -0.3, { nu: 3 }), S(-4.8, 1.5, 0.8, -0.5, { nu: 3.2 })], { mat: 'radome', on: 'nose' });
+    k.hull([S(-4.8, 1.5, 0.8, -0.5, { nu: 3.2 }), S(-2.4, 2.2, 1.15, -0.68, { nu: 3.6, nl: 3 }), S(1, 2.6, 1.45, -0.72, { nu: 3.4, nl: 3.4 }),
+      S(4.2, 2.5, 1.0, -0.55, { nu: 3.6, nl: 3.4 }), S(6.4, 2.2, 0.3, -0.25, { nu: 4 })]);
+    k.wing({ st: [[1.9, -3.6, 5.6, 0.05, 0.9], [3.5, -2.1, 5.1, 0.1, 0.6], [5.5, -0.5, 4.5, 0.15, 0.4], [8, 1.4, 4.7, 0.2, 0.25],
+      [10.5, 3.2, 5.3, 0.25, 0.16], [13, 4.9, 5.9, 0.3, 0.07]], c: 0.78,
+      flaps: [[2.2, 5.6, 'elevon', 0.7], [5.7, 9.45, 'elevon'], [9.55, 12.4, 'drag']] });
+    for (const x of [1.6]) {
+      k.intake({ rows: [[-2.6, x, 0.85, 0.7, 0.26, 0.2, 4], [-1.4, x, 0.9, 0.78, 0.3, 0.26, 4], [1.8, x, 0.85, 0.8, 0.26, 0.3, 4]],
+        depth: 2.2, face: [x, 0.75, 0.22] });
+      k.box(2.2, 0.04, 1.6, [x + 0.1, 0.46, 5.4], 'burnt', { pair: true });
+    }
+    k.canopy({ rows: [[-5.7, 0, 0.92, 0.1, 0.05, 0.1, 2], [-5.1, 0, 0.94, 0.85, 0.42, 0.1, 3], [-3.8, 0, 0.98, 1.0, 0.6, 0.1, 3.2],
+      [-2.6, 0, 1.0, 0.9, 0.5, 0.1, 3], [-1.8, 0, 0.98, 0.5, 0.2, 0.1, 2]], bows: [-4.7, -3.9, -3.0], frame: 'dark' });
+    for (const s of [1, -1]) k.mesh(rod([s * 0.95, 1.0, -4.9], [s * 0.7, 1.5, -4.4], 0.03), 'dark', { on: 'bow' });
+    k.crew([0.42, 1.5, -3.75], { plain: true });
+    k.crew([-0.42, 1.5, -3.75], { plain: true });
+    k.bay('main', { z: 0.35, w: 2.6, l: 5.2 });
+    k.light([0, k.skinAt(0, 1.2, 1) + 0.05, 1.2], [22, 1.2, 0.6], 0.07);
+    k.blade(0, k.skinAt(0, -0.6, 1) - 0.02, -0.6, 0.25);
+    k.navLights([13, 0.3, 5.3], [0, 0.35, 6.4]);
+    k.strip([2.1, 0.62, -2.6], 0.05, 0.1, 1.2);
+    k.J.tips = [[-13, 0.3, 5.9, 'wingL'], [13, 0.3, 5.9, 'wingR']];
+  },
 };

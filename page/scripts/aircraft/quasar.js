@@ -1,5 +1,7 @@
 // The quasar: a closed wing on an ion drive, with no stall.
 import { pairAt, oneAt, gunAt, decoyAt } from './stations.js';
+import { section } from './shapes.js';
+import { TorusGeometry } from 'three';
 
 const ion = { kind: 'ion', nozzle: 'ring' };
 const glow = () => ({ color: [0.2, 0.7, 1], core: [0.45, 0.25, 1], diamond: [0.15, 0.4, 0.7] });
@@ -53,7 +55,24 @@ export default {
   camera: { back: 20, up: 4.9, fov: 64 },
   sound: { pitch: 0.5, whine: 7, rumble: 0.35, burner: 0.25, hiss: 0.5, wave: 'triangle', beat: 5.5 },
   trail: { alpha: 0.5, contrail: 0.2, width: 0.7 },
-  // The shape (front and rear wings meeting at the trimming drives, drive pods
-  // with small fins, radiator rings round the main drive) comes with the airframe kit.
-  build(k) {},
+  // A closed wing: a front wing sweeping back and up and a rear wing sweeping
+  // forward, meeting at the drive pods; radiator rings round the main drive.
+  build(k) {
+    const S = (z, w, t, b, o) => section(z, { w, t, b, ...o });
+    k.hull([S(-7.9, 0.02, 0.02, -0.02), S(-7.2, 0.22, 0.2, -0.18), S(-6, 0.42, 0.4, -0.34)], { mat: 'radome', on: 'nose' });
+    k.hull([S(-6, 0.42, 0.4, -0.34), S(-4, 0.6, 0.56, -0.48, { nu: 2.4 }), S(-1, 0.8, 0.6, -0.56, { nu: 2.8, edge: true }),
+      S(3, 0.86, 0.58, -0.56, { nu: 2.8 }), S(6, 0.82, 0.58, -0.58), S(7.2, 0.78, 0.78, -0.78)]);
+    k.wing({ st: [[0.8, -1.8, 0.9, -0.05, 0.3], [4.85, 2.3, 3.5, 0.3, 0.09]], flaps: [[1.0, 4.7, 'elevon', 0.7]] });
+    k.wing({ st: [[0.75, 5.4, 6.9, 0.55, 0.2], [4.85, 3.2, 4.5, 0.25, 0.08]], flaps: [[0.9, 4.7, 'elevon']], plan: true });
+    k.loft([[1.6, 5.02, 0.2, 0.05, 0.05, 0.05, 2], [2.0, 5.02, 0.2, 0.3, 0.3, 0.3, 2], [3.4, 5.02, 0.2, 0.38, 0.38, 0.38, 2],
+      [3.75, 5.02, 0.2, 0.36, 0.36, 0.36, 2]], { on: 'wing', pair: true });
+    k.fin({ st: [[0, 2.1, 3.6, 0, 0.1], [1.0, 2.9, 3.8, 0, 0.04]], at: [5.02, 0.5, 0], cant: 0.25, rudder: [0.1, 0.9] });
+    for (let i = 0; i < 6; i++) k.mesh(new TorusGeometry(0.86, 0.05, 6, 32).translate(0, 0.02, 5.4 + 0.3 * i), i % 2 ? 'coil' : 'metal');
+    k.bubble({ w: 0.42, frame: 'ceramic', bows: [-2.9] });
+    k.crew();
+    k.gunport(0, -0.42, -5.4, 0.07);
+    for (const y of [0.3, -0.2]) k.strip([0.79, y, -1.2], 0.02, 0.03, 4.5);
+    k.strip([2.6, 0.15, 1.7], 0.02, 0.03, 1.5, { on: 'wing' });
+    k.J.tips = [[-5.02, 0.6, 3.8, 'wingL'], [5.02, 0.6, 3.8, 'wingR']];
+  },
 };

@@ -1,5 +1,6 @@
 // The razor: a dart, all engine and edge.
 import { pairAt, oneAt, gunAt, decoyAt } from './stations.js';
+import { section, wing as aerofoil } from './shapes.js';
 
 export default {
   id: 'razor',
@@ -49,7 +50,28 @@ export default {
   camera: { back: 24.5, up: 5.2, fov: 62 },
   sound: { pitch: 1.25, whine: 0.7, rumble: 1.1, burner: 1.4, hiss: 1.4 },
   trail: { width: 0.8, contrail: 0.6 },
-  // The shape (long slim hull, round intakes with shock cones, cranked delta
-  // with two elevons, one fin, a long pitot) comes with the airframe kit.
-  build(k) {},
+  // A dart: a long slim hull, round intakes with shock cones, a cranked delta with
+  // two elevons, one fin and a long pitot.
+  build(k) {
+    const S = (z, w, t, b, o) => section(z, { w, t, b, ...o });
+    k.hull([S(-10.4, 0.02, 0.02, -0.02), S(-9.4, 0.2, 0.18, -0.16), S(-7.6, 0.42, 0.4, -0.34)], { mat: 'radome', on: 'nose' });
+    k.hull([S(-7.6, 0.42, 0.4, -0.34), S(-5.6, 0.56, 0.56, -0.46, { nu: 2.4 }), S(-2.6, 0.7, 0.58, -0.5, { nu: 2.6 }),
+      S(2, 0.84, 0.56, -0.52, { nu: 2.8 }), S(6.5, 0.9, 0.52, -0.5, { nu: 3 }), S(9.2, 0.86, 0.48, -0.48, { nu: 3 })]);
+    k.intake({ rows: [[-2.8, 1.0, -0.05, 0.4, 0.4, 0.4, 2], [-1.6, 1.04, -0.05, 0.46, 0.46, 0.46, 2], [1.8, 0.9, -0.05, 0.44, 0.44, 0.44, 2]],
+      depth: 2, fan: false });
+    k.rod([1.0, -0.05, -2.3], [1.0, -0.05, -3.35], 0.24, 'metal', { r2: 0.01, pair: true });
+    k.mesh(aerofoil([[0.55, -5.6, -2.6, 0.05, 0.06], [1.1, -3.0, -2.2, 0.05, 0.05]], 0, 1, 8), 'skin', { pair: true });
+    k.wing({ st: [[0.8, -2.4, 7.2, 0, 0.45], [2.2, 2.2, 7.2, 0, 0.24], [4.4, 5.6, 7.5, 0, 0.06]], c: 0.82,
+      flaps: [[1.0, 2.6, 'elevon'], [2.65, 4.3, 'elevon']] });
+    k.fin({ st: [[0, 4.8, 9.0, 0, 0.26], [2.05, 7.8, 9.35, 0, 0.07]], at: [0, 0.46, 0], rudder: [0.3, 1.85] });
+    k.fin({ st: [[0, 6.6, 8.8, 0, 0.07], [0.6, 7.8, 9.0, 0, 0.03]], at: [0.7, -0.42, 0], cant: 0.4, down: true, name: 'strake' });
+    k.bubble({ w: 0.4, fwd: 1.1, aft: 1.3, bows: [-5.0, -4.2] });
+    k.crew();
+    k.pitot(0, 0, -10.35, 2.2);
+    k.gunport(0.62, -0.3, -5.2);
+    k.blade(0, 0.55, 1.0, 0.2);
+    k.navLights([4.4, 0.02, 7.0], [0, 2.5, 9.35]);
+    k.strip([0.7, 0.3, -3.6], 0.04, 0.08, 0.9);
+    k.J.tips = [[-4.4, 0.02, 7.5, 'wingL'], [4.4, 0.02, 7.5, 'wingR']];
+  },
 };
