@@ -162,6 +162,7 @@ export function cockpitOf(def) {
   if (st.stick) grip(-0.38 * D, -0.52, -0.38);
   const glowM = st.glow ? new MeshBasicMaterial({ color: new Color(...st.glow), toneMapped: false }) : null;
   for (const f of st.frames || []) if (f.length >= 2) g.add(new Mesh(tube(f, st.r ?? 0.017, 40, 6), glowM || frameM));
+  g.userData.style = st;
   g.userData.cv = cv;
   g.userData.tex = tex;
   g.userData.ctx = cv ? cv.getContext('2d') : null;

@@ -658,7 +658,11 @@ export class Kit {
 
   // The outline: nose, tail, half span, body, belly, spine, top and wing middle.
   measure() {
-    const P = this.def.paint || {};
+    // Paint fields are unchecked at load: only positive finite values count.
+    const raw = this.def.paint || {};
+    const pos = (v) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : undefined);
+    const P = { half: pos(raw.half), body: pos(raw.body), spine: pos(raw.spine),
+      wing: Array.isArray(raw.wing) && raw.wing.length >= 2 && raw.wing.every(Number.isFinite) && raw.wing[0] > 0 ? raw.wing : undefined };
     let nose = Infinity, tail = -Infinity, half = 0, belly = Infinity, top = -Infinity, F = -Infinity;
     const gear = this.nodes.gear;
     const under = (n, a) => { for (let o = n; o; o = o.parent) if (o === a) return true; return false; };
