@@ -80,7 +80,6 @@ void PathLayer::set_identity(const room::EndpointId& self, const relay::Seed& id
 }
 
 void PathLayer::add_relay(std::string name, Udp::endpoint address) {
-  names_.push_back(name);
   Relay r;
   r.name = std::move(name);
   r.address = address;
@@ -269,8 +268,10 @@ void PathLayer::set_candidates(VirtualAddress peer, const relay::Found& found, C
     r.direct.reset();  // the peer no longer lists where we send
     r.switched = now;
   }
+  const bool changed = list != r.candidates;
   r.candidates = std::move(list);
-  if (!r.direct) start_search(r, now);
+  r.next_lookup = now + times_.relookup;
+  if (!r.direct && changed) start_search(r, now);
 }
 
 void PathLayer::start_search(Route& route, Clock::time_point now) {
@@ -317,6 +318,10 @@ void PathLayer::tick(Clock::time_point now) {
         r.next_probe = now + times_.keep_every;
       }
       continue;
+    }
+    if (r.relay && r.id && now >= r.next_lookup) {
+      lookup(*r.relay, *r.id);
+      r.next_lookup = now + times_.relookup;
     }
     if (r.candidates.empty() || now < r.next_probe) continue;
     for (const auto& c : r.candidates) probe(r, c, Probe::Kind::probe, r.nonce);

@@ -61,6 +61,8 @@ struct PathTimes {
   std::chrono::milliseconds quiet{1500};
   // Reported round trips follow the newest sample this long after a switch.
   std::chrono::milliseconds settle{2000};
+  // A relayed peer's addresses are asked for again this often: it may have moved.
+  std::chrono::milliseconds relookup{3000};
 };
 
 // Used only on the endpoint's strand.
@@ -73,7 +75,6 @@ class PathLayer {
   // This endpoint's identity at the relays: its key's seed and a key for this run.
   void set_identity(const room::EndpointId& self, const relay::Seed& id_seed, const relay::Seed& instance_seed);
   void add_relay(std::string name, Udp::endpoint address);
-  const std::vector<std::string>& relay_names() const { return names_; }
   std::optional<std::size_t> relay_named(const std::string& name) const;
   std::optional<std::size_t> relay_at(const Udp::endpoint& from) const;
   bool has_relays() const { return !relays_.empty(); }
@@ -140,7 +141,7 @@ class PathLayer {
     bool fixed = false;                      // given by address: never probed, never falls back
     std::vector<Udp::endpoint> candidates;   // the peer's registered addresses
     Nonce nonce{};
-    Clock::time_point search_until{}, next_probe{}, heard{}, switched{};
+    Clock::time_point search_until{}, next_probe{}, heard{}, switched{}, next_lookup{};
     int users = 0;
   };
 
@@ -153,7 +154,6 @@ class PathLayer {
   PathTimes times_;
   room::EndpointId self_{};
   relay::Seed id_seed_{}, instance_seed_{};
-  std::vector<std::string> names_;
   std::vector<Relay> relays_;
   relay::Locals locals_{};
   std::map<std::pair<std::size_t, room::EndpointId>, relay::Found> found_;

@@ -86,48 +86,68 @@ asio::awaitable<bool> EndpointCore::wait_reachable(Clock::time_point deadline) {
 asio::awaitable<bool> EndpointCore::do_wait_reachable(Clock::time_point deadline) {
   if (settings_.relays.empty()) co_return !closing_;
   const bool done = co_await wait_until(changed_, deadline, [&] {
-    return closing_ || paths_.any_registered() || (relays_ready_ && !paths_.has_relays()) ||
-           paths_.refused_everywhere();
+    return closing_ || paths_.any_registered() || paths_.refused_everywhere();
   });
   co_return done && !closing_ && paths_.any_registered();
 }
 
 asio::awaitable<void> EndpointCore::relay_loop() {
   Udp::resolver resolver(strand_);
-  for (const auto& name : settings_.relays) {
-    std::string host, port;
-    if (!split_host_port(name, host, port)) continue;
-    auto [ec, results] = co_await resolver.async_resolve(
-        local_.protocol(), host, port, Udp::resolver::numeric_service,
-        asio::experimental::as_tuple(asio::use_awaitable));
-    if (shut_) co_return;
-    if (ec) continue;
-    for (const auto& r : results) {
-      if (r.endpoint().protocol() != local_.protocol()) continue;
-      paths_.add_relay(name, r.endpoint());
-      break;
+  // Home relays come from the whole list, resolved or not, so that every
+  // endpoint picks the same ones whatever its own lookups gave.
+  const auto home = relay::home_relays(id(), settings_.relays);
+  std::vector<std::string> unresolved = settings_.relays;
+  auto resolve = [&]() -> asio::awaitable<void> {
+    std::vector<std::string> still;
+    for (const auto& name : unresolved) {
+      std::string host, port;
+      if (!split_host_port(name, host, port)) continue;  // never resolves
+      auto [ec, results] = co_await resolver.async_resolve(local_.protocol(), host, port,
+                                                           Udp::resolver::numeric_service,
+                                                           asio::experimental::as_tuple(asio::use_awaitable));
+      if (shut_) co_return;
+      bool added = false;
+      for (const auto& r : results) {
+        if (ec || r.endpoint().protocol() != local_.protocol()) continue;
+        paths_.add_relay(name, r.endpoint());
+        added = true;
+        break;
+      }
+      if (!added) {
+        still.push_back(name);
+        continue;
+      }
+      // A host registers at both of its home relays; guests try them in order.
+      if (settings_.options.accepts && std::find(home.begin(), home.end(), name) != home.end())
+        paths_.use_relay(*paths_.relay_named(name), Clock::now());
     }
-  }
-  auto now = Clock::now();
-  paths_.set_locals(local_addresses(local_), now);
+    unresolved = std::move(still);
+  };
+
+  paths_.set_locals(local_addresses(local_), Clock::now());
+  co_await resolve();
+  if (shut_) co_return;
   relays_ready_ = true;
-  if (settings_.options.accepts) {
-    // A host registers at both of its home relays; guests try them in order.
-    for (const auto& name : relay::home_relays(id(), paths_.relay_names()))
-      if (auto i = paths_.relay_named(name)) paths_.use_relay(*i, now);
-  }
   changed_.notify();
 
   asio::steady_timer timer(strand_);
-  auto looked = now;
+  auto looked = Clock::now();
   while (!shut_) {
     timer.expires_after(kTick);
     co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
     if (shut_) break;
-    now = Clock::now();
+    auto now = Clock::now();
     if (now - looked >= kNetworkLook) {
       looked = now;
-      paths_.set_locals(local_addresses(local_), now);  // re-registers and searches again when they changed
+      // Re-registers and searches again when they changed.
+      paths_.set_locals(local_addresses(local_), now);
+      // A name that did not resolve (no network yet) is tried again.
+      if (!unresolved.empty()) {
+        co_await resolve();
+        if (shut_) break;
+        changed_.notify();
+        now = Clock::now();
+      }
     }
     const bool was = paths_.any_registered();
     paths_.tick(now);
@@ -138,7 +158,7 @@ asio::awaitable<void> EndpointCore::relay_loop() {
 asio::awaitable<std::optional<VirtualAddress>> EndpointCore::find_by_relay(const room::EndpointId& peer,
                                                                             Clock::time_point deadline) {
   co_await wait_until(changed_, deadline, [&] { return relays_ready_ || closing_; });
-  for (const auto& name : relay::home_relays(peer, paths_.relay_names())) {
+  for (const auto& name : relay::home_relays(peer, settings_.relays)) {
     if (closing_) co_return std::nullopt;
     const auto i = paths_.relay_named(name);
     if (!i) continue;

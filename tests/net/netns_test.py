@@ -68,19 +68,23 @@ def make_internet():
         sh("ip", "-n", INET, "addr", "add", a, "dev", "br0")
 
 
-def make_home(n, random_ports):
-    """Player n's LAN (10.0.n.0/24) behind router n (203.0.113.1n on the internet)."""
-    router, player = netns(f"{TAG}r{n}"), netns(f"{TAG}p{n}")
+def make_home(n, random_ports, player=None, lan="eth0"):
+    """Player n's LAN (10.0.n.0/24) behind router n (203.0.113.1n on the internet). Given a
+    player namespace, router n becomes a second way out of it, on interface `lan`."""
+    router = netns(f"{TAG}r{n}")
+    first = player is None
+    player = player or netns(f"{TAG}p{n}")
     sh("ip", "-n", router, "link", "add", "name", "wan", "type", "veth", "peer", "name", f"r{n}", "netns", INET)
     sh("ip", "-n", INET, "link", "set", f"r{n}", "master", "br0", "up")
     sh("ip", "-n", router, "addr", "add", f"203.0.113.{10 + n}/24", "dev", "wan")
     sh("ip", "-n", router, "link", "set", "wan", "up")
-    sh("ip", "-n", router, "link", "add", "lan", "type", "veth", "peer", "name", "eth0", "netns", player)
+    sh("ip", "-n", router, "link", "add", "lan", "type", "veth", "peer", "name", lan, "netns", player)
     sh("ip", "-n", router, "addr", "add", f"10.0.{n}.1/24", "dev", "lan")
     sh("ip", "-n", router, "link", "set", "lan", "up")
-    sh("ip", "-n", player, "addr", "add", f"10.0.{n}.2/24", "dev", "eth0")
-    sh("ip", "-n", player, "link", "set", "eth0", "up")
-    sh("ip", "-n", player, "route", "add", "default", "via", f"10.0.{n}.1")
+    sh("ip", "-n", player, "addr", "add", f"10.0.{n}.2/24", "dev", lan)
+    sh("ip", "-n", player, "link", "set", lan, "up")
+    if first:
+        sh("ip", "-n", player, "route", "add", "default", "via", f"10.0.{n}.1")
     in_ns(router, "sysctl", "-q", "-w", "net.ipv4.ip_forward=1")
     nft(router, f"""
 table ip nat {{
@@ -319,7 +323,34 @@ def two_relays():
             relays[down] = start_relay(RELAYS[down])
 
 
-SCENARIOS = {f.__name__: f for f in (direct, relayed, fallback, mixed_paths, two_relays)}
+def moved():
+    """The guest moves to another network mid-squad (another router, another outside address): it
+    registers again, the room holds, and the direct path is found again."""
+    host, guest, _, _ = squad()
+    guest.until_how(True)
+    host.until_how(True)
+    player = f"{TAG}p2"
+    make_home(3, False, player=player, lan="eth1")
+    sh("ip", "-n", player, "link", "del", "eth0")
+    sh("ip", "-n", player, "route", "replace", "default", "via", "10.0.3.1")
+    deadline = time.monotonic() + 10
+    while True:
+        guest.send("/addresses")
+        listed = " ".join(guest.expect("addresses", lambda e: e.get("k") == "addresses")["list"])
+        if "local 10.0.3.2:" in listed and "outside 203.0.113.13:" in listed:
+            break
+        if time.monotonic() > deadline:
+            raise Failure(f"guest: own addresses stayed {listed} after the move")
+        time.sleep(0.25)
+    guest.exchange(host, "moved")
+    host.exchange(guest, "welcome back")
+    guest.until_how(True, timeout=20)
+    host.until_how(True, timeout=20)
+    host.never_saw(("left", "closed"))
+    guest.never_saw(("left", "closed"))
+
+
+SCENARIOS = {f.__name__: f for f in (direct, relayed, fallback, mixed_paths, two_relays, moved)}
 
 
 def can_run():
