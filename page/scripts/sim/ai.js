@@ -307,7 +307,8 @@ export function think(p, dt) {
     }
     if (d > 2600) burn = true;
     const st = C.ai && C.ai.style;
-    if (st && st !== 'turn') {
+    // A style reads the target's nose: a painted spot has none.
+    if (st && st !== 'turn' && T.f) {
       const fn = typeof st === 'function' ? st : STYLES[st];
       if (typeof fn === 'function') {
         const l = _dir.length();
