@@ -7,6 +7,7 @@ import { plug } from '../../../page/scripts/core/plug.js';
 import { N, CELL } from '../../../page/scripts/render/world.js';
 import { clearMunitions } from '../../../page/scripts/arms/sim.js';
 import { burning } from '../../../page/scripts/arms/warhead.js';
+import { updateComms, clearComms } from '../../../page/scripts/audio/comms.js';
 
 export * from '../fixtures/world.js';
 
@@ -52,6 +53,14 @@ export function fresh(o = {}) {
   W.S.still = false;
   for (const k of Object.keys(answers)) answers[k] = null;
   straight.clear();
+  clearComms();
+}
+
+// The radio plays what is queued, so every call made so far is in W.calls; its own
+// clock moves on by a minute, past every gap.
+export function heard() {
+  for (let i = 0; i < 60; i++) updateComms(1);
+  return W.calls;
 }
 
 // A plane flown straight by `drive` at speed sp.

@@ -251,7 +251,7 @@ test('defending: across a munition\'s path to the offset\'s side, breaks off an 
   f.ai.tgt = q === e ? null : foe({ x: 500, y: 2000, z: -3000 });
   f.ai.tt = 1e9;
   think(f, DT);
-  const c = W.calls.find((x) => x.key === 'sixa1');
+  const c = W.heard().find((x) => x.key === 'sixa1');
   assert.ok(c && c.who === 'Skarvel Two' && /tail|defensive/.test(c.text));
 });
 
@@ -382,7 +382,7 @@ test('stores: only from the second wave for enemies, one seeker munition per tar
   f.ai.mt = -1;
   stores(f, e, 2000, new Vector3(0, 0, -1));
   assert.equal(S.msls.length, 2);
-  const c = W.calls.find((x) => x.key === 'wf');
+  const c = W.heard().find((x) => x.key === 'wf');
   assert.ok(c && c.who === 'Skarvel Two' && /^Fox two/.test(c.text));
   assert.ok(f.ai.mt > 13 + 4 - 1e-6);
 });

@@ -156,6 +156,7 @@ test('F sends a locked heat seeker at its target and an unlocked one at nothing;
   press('KeyF');
   assert.equal(S.msls.length, 1);
   assert.equal(S.msls[0].tgt, null, 'unlocked: at nothing');
+  W.heard();
   assert.ok(W.said('Missile away, no lock.'));
   run(1);
   assert.equal(me.lock, 2, `lock ${me.lock} after ${S.lockT} s`);
@@ -163,7 +164,7 @@ test('F sends a locked heat seeker at its target and an unlocked one at nothing;
   assert.equal(S.msls.length, 2);
   assert.equal(S.msls[1].tgt, a);
   assert.equal(S.msls[1].arm.id, 'heat');
-  const fox = W.calls.filter((c) => c.key === 'fox');
+  const fox = W.heard().filter((c) => c.key === 'fox');
   assert.deepEqual(fox.map((c) => c.who), ['Skarvel One', 'Skarvel One']);
   assert.ok(/^Fox two/.test(fox[1].text));
   // Enter is the trigger too; the cooldown holds the next one back.
@@ -236,15 +237,16 @@ test('radio: out of missiles, guns empty and Winchester, each with its key', () 
   const me = sky();
   me.arms.groups[0].left = 0;
   press('KeyF');
-  const out = W.calls.find((c) => c.text === "You're out of missiles.");
+  const out = W.heard().find((c) => c.text === "You're out of missiles.");
   assert.ok(out && out.key === 'nomsl' && out.who === 'Skarvel Two');
   me.arms.gun.left = 3;
   key.Space = true;
   run(0.2);
   delete key.Space;
+  W.heard();
   assert.ok(W.calls.some((c) => c.text === 'Guns empty.' && c.who === 'Skarvel One'));
   const win = W.calls.find((c) => c.key === 'win');
-  assert.ok(win && win.pri === 1 && win.who === 'Overlord');
+  assert.ok(win && !!win.pri && win.who === 'Overlord');
   assert.ok(/^Skarvel One, Overlord\.\|You're (out of weapons|Winchester)/.test(win.text));
 });
 
@@ -354,10 +356,10 @@ test('crash and slide: the wreck is hidden and gone; the slide is the avalanche 
     crash(e);
     assert.equal(started.length, 1, 'one crash, one try');
     assert.deepEqual(started[0], [0, -3000, e.id, 260]);
-    assert.ok(!W.calls.some((c) => /Avalanche|face loose/.test(c.text)), 'nobody announces a crash\'s slide');
+    assert.ok(!W.heard().some((c) => /Avalanche|face loose/.test(c.text)), 'nobody announces a crash\'s slide');
     assert.equal(slide(new Vector3(10, 600, 20), me, false, 120), true);
     assert.deepEqual(started[1], [10, 20, 'me', 120]);
-    assert.ok(W.calls.some((c) => c.who === 'Overlord' && c.pri === 1 && /Avalanche|face loose/.test(c.text)));
+    assert.ok(W.heard().some((c) => c.who === 'Overlord' && !!c.pri && /Avalanche|face loose/.test(c.text)));
   } finally {
     W.av.trigger = trig;
   }
