@@ -20,6 +20,7 @@ let left = 0;
 let clock = 0;
 let voiceOn = true;
 let tap = null;
+let hear = null;
 let quality = () => 1;
 let busy = () => false;
 const last = new Map();           // key -> radio clock of its last call
@@ -31,6 +32,9 @@ export function call(who, text, o) {
   who = txt(who, WHO_CUT);
   text = txt(text, TEXT_CUT);
   const opt = o && typeof o === 'object' ? o : {};
+  if (hear) {
+    try { hear({ who, text, key: txt(opt.key, 80), pri: !!opt.pri, say: txt(opt.say, TEXT_CUT) || text, voice: txt(opt.voice, WHO_CUT) || who }); } catch { /* ignored */ }
+  }
   let hushed = false;
   try { hushed = ask('hush', who) === true; } catch { hushed = false; }
   if (hushed) return;
@@ -153,6 +157,9 @@ export function setVoice(on) {
 }
 
 export function setTap(fn) { tap = typeof fn === 'function' ? fn : null; }
+// Hears every call as it is asked for, before any rule drops it: the headless world
+// and test pages check what a module asked to say without running the queue.
+export function setHear(fn) { hear = typeof fn === 'function' ? fn : null; }
 
 // For tests: the queue as it stands.
 export function commsState() {

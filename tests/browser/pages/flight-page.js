@@ -12,7 +12,7 @@ import { U, NEAR, FAR, bakeNoise, bakeSky, full } from '/scripts/render/gl.js';
 import { V } from '/scripts/render/clouds.js';
 import { loadWorld, makeTerrain, makeSky, makeEnv, groundH } from '/scripts/render/world.js';
 import { Particles } from '/scripts/render/fx.js';
-import { setTap } from '/scripts/audio/comms.js';
+import { setHear } from '/scripts/audio/comms.js';
 import { BASES, TD, HB, pathY, world, local } from '/scripts/world/base.js';
 import { Plane } from '/scripts/sim/plane.js';
 import { step } from '/scripts/sim/step.js';
@@ -41,7 +41,7 @@ const present = full(`uniform sampler2D tIn; uniform float uExp, uFade; in vec2 
 
 const T = { ready: false, calls: [], log: [] };
 window.T = T;
-setTap((c) => T.calls.push(c.text));
+setHear((c) => T.calls.push(c.text));
 let terrain = null;
 
 // The frame loop's fade: at black the pending action runs once and the picture returns.
