@@ -32,8 +32,9 @@ export function call(who, text, o) {
   who = txt(who, WHO_CUT);
   text = txt(text, TEXT_CUT);
   const opt = o && typeof o === 'object' ? o : {};
+  const pri = opt.pri ? (typeof opt.pri === 'number' && Number.isFinite(opt.pri) ? opt.pri : 1) : 0;
   if (hear) {
-    try { hear({ who, text, key: txt(opt.key, 80), pri: !!opt.pri, say: txt(opt.say, TEXT_CUT) || text, voice: txt(opt.voice, WHO_CUT) || who }); } catch { /* ignored */ }
+    try { hear({ who, text, key: txt(opt.key, 80), pri, say: txt(opt.say, TEXT_CUT) || text, voice: txt(opt.voice, WHO_CUT) || who }); } catch { /* ignored */ }
   }
   let hushed = false;
   try { hushed = ask('hush', who) === true; } catch { hushed = false; }
@@ -48,7 +49,7 @@ export function call(who, text, o) {
     if (last.size > MAX_KEYS) last.delete(last.keys().next().value);
   }
   const c = {
-    who, text, key, pri: !!opt.pri, say: txt(opt.say, TEXT_CUT) || text,
+    who, text, key, pri, say: txt(opt.say, TEXT_CUT) || text,
     voice: txt(opt.voice, WHO_CUT) || who, at: clock, cut: false,
   };
   if (c.pri) {
