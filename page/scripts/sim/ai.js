@@ -22,6 +22,7 @@ const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const num = (v, d) => (fin(v) ? v : d);
 const DIFF = Object.freeze([-0.16, 0, 0.16]);
 const SIX_LINES = Object.freeze(["I've got one on my tail!", "I'm defensive! I need some help here!"]);
+const SIX = { key: '', gap: 25 };
 
 // Scratch, used within one call only.
 const _dir = new Vector3();
@@ -290,7 +291,12 @@ export function think(p, dt) {
     _dir.y = A.vt;
     maxE = 0.54 * sk;
     brake = sk > 0.8 && six.pos.distanceTo(p.pos) < 420;
-    if (!p.foe) call(p.name || String(p.id), pick(SIX_LINES), { key: 'six' + p.id, gap: 25 });
+    if (!p.foe) {
+      // Called every step it lasts (the radio keeps the gap): the key is made once per id.
+      if (A.sixKey === undefined || A.sixId !== p.id) { A.sixKey = 'six' + p.id; A.sixId = p.id; }
+      SIX.key = A.sixKey;
+      call(p.name || String(p.id), pick(SIX_LINES), SIX);
+    }
   } else if (blind) {
     _dir.copy(_aim).addScaledVector(A.off, 500 + 90 * lost).sub(p.pos);
     maxE = 0.38;

@@ -217,7 +217,12 @@ export function swarmLocks(me, g, K, dt, need, list = FOES) {
 // The player's weapon control.
 
 const AIM = [];
-const GUNS_OUT = Object.freeze(["You're out of weapons. Come on home and reload.", "You're Winchester. Get back to base and rearm."]);
+const GUNS_OUT = Object.freeze(['Skarvel One, Overlord.|You\'re out of weapons. Come on home and reload.',
+  'Skarvel One, Overlord.|You\'re Winchester. Get back to base and rearm.']);
+// Call options made once: some calls are made every step while their reason lasts.
+const WIN = Object.freeze({ key: 'win', gap: 45, pri: 1 });
+const NOMSL = Object.freeze({ key: 'nomsl', gap: 15 });
+const FOX = Object.freeze({ key: 'fox', gap: 1 });
 
 const guidedBy = (K) => {
   if (!K || K.watch) return false;
@@ -321,7 +326,7 @@ export function weapons(dt) {
   const pressed = !!(hit.KeyF || hit.Enter);
   const held = !!(key.KeyF || key.Enter);
   if (loaded && (pressed || (held && ((a.fire && a.fire.hold) || HELD.includes(a.kind))))) trigger(me, r, g, K, LT, dt);
-  else if (pressed && !anyLeft(r)) call('Skarvel Two', "You're out of missiles.", { key: 'nomsl', gap: 15 });
+  else if (pressed && !anyLeft(r)) call('Skarvel Two', "You're out of missiles.", NOMSL);
   // 11.
   if (hit.KeyE || hit.KeyX) r.fire('decoy');
   // 12.
@@ -336,7 +341,7 @@ export function weapons(dt) {
   me.wasGun = me.gun;
   // 13.
   if (r.empty) {
-    call('Overlord', 'Skarvel One, Overlord.|' + pick(GUNS_OUT), { key: 'win', gap: 45, pri: 1 });
+    call('Overlord', pick(GUNS_OUT), WIN);
   }
 }
 
@@ -371,7 +376,7 @@ function trigger(me, r, g, K, LT, dt) {
   const say = a.say;
   if (fired && say) {
     const lines = locked || many ? say.lock : say.none;
-    if (Array.isArray(lines) && lines.length) call('Skarvel One', pick(lines), { key: 'fox', gap: 1 });
+    if (Array.isArray(lines) && lines.length) call('Skarvel One', pick(lines), FOX);
   }
 }
 
