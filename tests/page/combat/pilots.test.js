@@ -277,11 +277,18 @@ test('fleeing goes straight away and climbs toward 3600 m; high up the climb is 
   hi.steer = function (dt, dir, ...r) { const l = Math.hypot(dir.x, dir.z); most = Math.max(most, dir.y / Math.max(l, 1e-9)); return steer.call(this, dt, dir, ...r); };
   think(hi, DT);
   assert.ok(most <= 0.5 - 400 / 1500 + 1e-6, `climb ${most}`);
-  // Pointing at the ground 60 m up: it pulls up whatever it was doing.
+  // Diving at the ground 60 m up with an attacker on its tail: it pulls up regardless.
   const low = foe({ x: -3000, y: 560, z: 0 });
   low.q.setFromAxisAngle(new Vector3(1, 0, 0), -0.3); low.axes();
+  low.vel.copy(low.f).multiplyScalar(230);
   low.ai.tgt = W.add({ x: -3000, y: 520, z: -1500 });
   low.ai.tt = 1e9;
+  W.add({ x: -3000, y: 600, z: 300 });
+  let pull = null;
+  const steer2 = low.steer;
+  low.steer = function (dt, dir, maxE, ...r) { pull = [dir.y / Math.hypot(dir.x, dir.z), maxE]; return steer2.call(this, dt, dir, maxE, ...r); };
+  think(low, DT);
+  assert.ok(Math.abs(pull[0] - 1.4) < 1e-6 && pull[1] === 0.75, `pulling up: ${pull}`);
   const before = low.f.y;
   steps(low, 30);
   assert.ok(low.f.y > before, 'nose coming up');
