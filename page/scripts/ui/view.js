@@ -1,29 +1,842 @@
 // Screen helpers shared by the HUD and the menus: projecting world points, a radio
 // speaker's signal quality and the minutes-and-seconds text.
-// Stand-in until the HUD is built: `proj` and `mmss` are whole, `sigQ` answers 1.
 import { Vector3 } from 'three';
 import { S } from '../core/state.js';
+import { clamp, seeded } from '../core/math.js';
+import { HB, nearest } from '../world/base.js';
+import { blocked } from '../world/sight.js';
+import { groundH } from '../render/world.js';
 
 const _p = new Vector3();
 
-// A world point as [x, y, in front] in CSS pixels of the window.
+// A world point as [x, y, in front] in CSS pixels of the window. A point that is
+// not finite lands off screen behind the camera, so nothing draws it.
 export function proj(p, out = [0, 0, false]) {
   const cam = S.cam;
-  if (!cam) { out[0] = 0; out[1] = 0; out[2] = false; return out; }
+  if (!cam || !p || !Number.isFinite(p.x) || !Number.isFinite(p.y) || !Number.isFinite(p.z)) {
+    out[0] = -1e4; out[1] = -1e4; out[2] = false;
+    return out;
+  }
   _p.copy(p).applyMatrix4(cam.matrixWorldInverse);
   const front = _p.z < -1;
   _p.applyMatrix4(cam.projectionMatrix);
-  out[0] = (_p.x * 0.5 + 0.5) * (S.W || 0);
-  out[1] = (0.5 - _p.y * 0.5) * (S.H || 0);
-  out[2] = front;
+  const x = (_p.x * 0.5 + 0.5) * (S.W || 0), y = (0.5 - _p.y * 0.5) * (S.H || 0);
+  // Points near the camera plane project to huge or non-finite values.
+  out[0] = Number.isFinite(x) ? clamp(x, -1e5, 1e5) : -1e4;
+  out[1] = Number.isFinite(y) ? clamp(y, -1e5, 1e5) : -1e4;
+  out[2] = front && Number.isFinite(x) && Number.isFinite(y);
   return out;
 }
 
-export function sigQ() { return 1; }
+// How well a speaker comes through, 0.3..1: distance and ridges for a wingman, the
+// nearest tower's distance, the controller's radar shadow low down, and a damaged
+// HUD system's crackle.
+export function sigQ(who) {
+  const me = S.me;
+  if (!me || !me.pos) return 1;
+  let q = 1;
+  const list = S.planes;
+  let p = null;
+  if (typeof who === 'string' && who) {
+    for (let i = 0; i < list.length; i++) if (list[i] !== me && list[i].name === who) { p = list[i]; break; }
+  }
+  if (p && p.pos) {
+    const d = p.pos.distanceTo(me.pos);
+    q = 1.02 - clamp(d / 16000, 0, 0.4);
+    if (p.alive && !p.gs && !p.away && blocked(me.pos, p.pos) === 'RIDGE') q -= 0.3;
+  } else if (who === 'Tower') {
+    const b = nearest(me.pos);
+    // The copy of the base nearest the jet across the world tile.
+    const dx = me.pos.x - b.x, dz = me.pos.z - b.z, T = 40960;
+    const d = Math.hypot(dx - Math.round(dx / T) * T, me.pos.y - HB, dz - Math.round(dz / T) * T);
+    q = 1.02 - clamp(d / 26000, 0, 0.45);
+  } else if (who === 'Overlord') {
+    q = me.pos.y - groundH(me.pos.x, me.pos.z) < 250 ? 0.7 : 0.93;
+  }
+  if (me.sys && me.sys.HUD < 1) q -= 0.28;
+  q = clamp(q, 0.3, 1);
+  return Number.isFinite(q) ? q : 0.3;
+}
 
-// Seconds rounded up, never below 0, as m:ss.
+// Seconds rounded up, never below 0, as m:ss. The texts are made once each and kept.
+const MMSS = [];
+const MOST = 100 * 60;
 export function mmss(s) {
   const t = Math.max(0, Math.ceil(Number.isFinite(s) ? s : 0));
+  if (t < MOST && MMSS[t] !== undefined) return MMSS[t];
   const m = Math.floor(t / 60), r = t % 60;
-  return m + ':' + (r < 10 ? '0' : '') + r;
+  const out = m + ':' + (r < 10 ? '0' : '') + r;
+  if (t < MOST) MMSS[t] = out;
+  return out;
+}
+
+// A distance on the glass in nautical miles with one decimal ("1.0 nm"); kept per tenth.
+const NM = [];
+export function nm(d) {
+  const k = Number.isFinite(d) ? Math.max(0, Math.round(d / 185.2)) : 0;
+  if (k < 4000 && NM[k] !== undefined) return NM[k];
+  const out = (k / 10).toFixed(1) + ' nm';
+  if (k < 4000) NM[k] = out;
+  return out;
+}
+
+
+// ---- The HUD canvas ----------------------------------------------------------
+//
+// Everything is drawn in CSS pixels on a canvas of up to twice that resolution. Colour
+// strings are fixed; opacity goes through globalAlpha, held to 0..1, and nothing is
+// drawn at 0 (a canvas ignores a bad globalAlpha and keeps the last one).
+
+const TAU = Math.PI * 2;
+const DISPLAY = 'rgba(132,255,140,1)';
+const WHITE = 'rgba(255,255,255,1)';
+export const RED = 'rgba(255,92,70,.96)';
+export const AMB = 'rgba(255,190,70,.96)';
+export const GOLD = 'rgba(255,214,64,.98)';
+export const BLU = 'rgba(120,205,255,.95)';
+const SHADOW = 'rgba(0,18,6,.95)';
+const COLOURS = { red: RED, blue: BLU, gold: GOLD, amb: AMB };
+const colourOf = (c) => (typeof c === 'string' && COLOURS[c]) || AMB;
+// The display's colour at a given opacity, for reticles that want it in the string.
+const GREENS = [], WHITES = [];
+for (let i = 0; i <= 100; i++) {
+  GREENS.push('rgba(132,255,140,' + i / 100 + ')');
+  WHITES.push('rgba(255,255,255,' + i / 100 + ')');
+}
+const FONTS = [];
+const font = (n) => FONTS[n] || (FONTS[n] = n + 'px "B612 Mono", monospace');
+const LABEL = 24;
+
+let canvas = null, x = null, W = 640, H = 360, ratio = 1;
+let white = false;
+
+export function initHud(el) {
+  canvas = el || null;
+  x = canvas && typeof canvas.getContext === 'function' ? canvas.getContext('2d') : null;
+}
+
+// The canvas at width and height times min(device pixel ratio, 2), drawn at that scale.
+export function sizeHud(w, h) {
+  W = Number.isFinite(w) && w > 0 ? w : 1;
+  H = Number.isFinite(h) && h > 0 ? h : 1;
+  const r = Number(globalThis.devicePixelRatio);
+  ratio = Number.isFinite(r) && r > 0 ? Math.min(r, 2) : 1;
+  if (!canvas) return;
+  canvas.width = Math.max(1, Math.round(W * ratio));
+  canvas.height = Math.max(1, Math.round(H * ratio));
+  if (canvas.style) { canvas.style.width = W + 'px'; canvas.style.height = H + 'px'; }
+}
+
+export const hudSize = () => ({ W, H, ratio });
+
+// Opacity for what follows; false when there is nothing to draw.
+function alpha(a) {
+  const k = a > 0 ? (a < 1 ? a : 1) : 0;
+  x.globalAlpha = k;
+  return k > 0;
+}
+
+function col(c) { x.strokeStyle = c; x.fillStyle = c; }
+const green = (a) => {
+  const i = a > 0 ? (a < 1 ? Math.round(a * 100) : 100) : 0;
+  return white ? WHITES[i] : GREENS[i];
+};
+const disp = () => (white ? WHITE : DISPLAY);
+
+function seg(x0, y0, x1, y1) { x.moveTo(x0, y0); x.lineTo(x1, y1); }
+
+// A poly-line through x, y pairs (up to eight points).
+function ln(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) {
+  x.beginPath();
+  x.moveTo(a, b);
+  x.lineTo(c, d);
+  if (e !== undefined) x.lineTo(e, f);
+  if (g !== undefined) x.lineTo(g, h);
+  if (i !== undefined) x.lineTo(i, j);
+  if (k !== undefined) x.lineTo(k, l);
+  if (m !== undefined) x.lineTo(m, n);
+  if (o !== undefined) x.lineTo(o, p);
+  x.stroke();
+}
+
+function cir(cx, cy, r, from = 0, to = TAU) {
+  if (!(r > 0)) return;
+  x.beginPath();
+  x.arc(cx, cy, r, from, to);
+  x.stroke();
+}
+
+function txt(s, tx, ty, align = 'left', size = 14) {
+  if (s === '' || s === undefined || s === null) return;
+  x.textAlign = align;
+  x.font = font(size);
+  x.fillText(s, tx, ty);
+}
+
+// Peer or plug-in text on the canvas is cut to 24 characters.
+const cut = (s) => (typeof s !== 'string' ? '' : s.length > LABEL ? s.slice(0, LABEL) : s);
+const CAPS = new Map();
+// Names in capitals, cut, kept per name so a frame makes no new text.
+function caps(s) {
+  if (typeof s !== 'string' || !s) return '';
+  let c = CAPS.get(s);
+  if (c === undefined) {
+    if (CAPS.size > 256) CAPS.clear();
+    c = cut(s).toUpperCase();
+    CAPS.set(s, c);
+  }
+  return c;
+}
+
+// The tools each weapon reticle draws with.
+export const tools = {
+  x: null, ln, cir, txt, W: 0, H: 0, U: 0, RED, AMB, BLU, GOLD, green, bore: null,
+};
+
+const inView = (s) => !!s && s[2] && s[0] >= -20 && s[0] <= W + 20 && s[1] >= -20 && s[1] <= H + 20;
+
+// An arrow towards a point off screen (away from it when it is behind), its tip on an
+// ellipse of radii rx, ry round the centre, its label back towards the centre.
+function edge(s, rx, ry, label, c) {
+  const cx = W / 2, cy = H / 2;
+  let dx = s[0] - cx, dy = s[1] - cy;
+  if (!s[2]) { dx = -dx; dy = -dy; }
+  if (!(dx * dx + dy * dy > 1e-6)) { dx = 0; dy = 1; }
+  const a = Math.atan2(dy, dx), c0 = Math.cos(a), s0 = Math.sin(a);
+  const tx = cx + rx * c0, ty = cy + ry * s0;
+  col(c);
+  x.beginPath();
+  x.moveTo(tx, ty);
+  x.lineTo(tx - 12 * c0 - 6 * s0, ty - 12 * s0 + 6 * c0);
+  x.lineTo(tx - 12 * c0 + 6 * s0, ty - 12 * s0 - 6 * c0);
+  x.closePath();
+  x.fill();
+  txt(label, tx - 30 * c0, ty - 27 * s0, 'center', 12);
+}
+
+function clear() {
+  if (!x) return;
+  x.setTransform(1, 0, 0, 1, 0, 0);
+  x.globalAlpha = 1;
+  x.clearRect(0, 0, canvas && canvas.width ? canvas.width : W * ratio, canvas && canvas.height ? canvas.height : H * ratio);
+  x.setTransform(ratio, 0, 0, ratio, 0, 0);
+}
+
+function begin() {
+  x.lineWidth = 1.8;
+  x.lineCap = 'round';
+  x.lineJoin = 'round';
+  x.shadowColor = SHADOW;
+  x.shadowBlur = 5;
+  x.textBaseline = 'middle';
+  x.setLineDash(NODASH);
+  tools.x = x; tools.W = W; tools.H = H; tools.U = Math.min(W, H) / 700;
+}
+
+const NODASH = [];
+const DASH76 = [7, 6];
+const DASH47 = [4, 7];
+
+// ---- Flight symbology ----
+
+function boresight(b) {
+  x.beginPath();
+  seg(b[0] - 16, b[1], b[0] - 5, b[1]);
+  seg(b[0] + 5, b[1], b[0] + 16, b[1]);
+  seg(b[0], b[1] - 5, b[0], b[1] - 14);
+  x.stroke();
+}
+
+const RUNGS = [];
+for (let i = 0; i <= 18; i++) RUNGS.push(String(i * 10));
+
+function ladder(h) {
+  const b = h.bore, ppd = h.ppd;
+  if (!(ppd > 0)) return;
+  x.save();
+  x.beginPath();
+  x.rect(b[0] - 210, b[1] - 190, 420, 380);
+  x.clip();
+  x.translate(b[0], b[1]);
+  x.rotate(-h.bank);
+  const p = h.pitch * 57.29578;
+  const lo = Math.ceil((p - 24) / 10) * 10, hi = Math.floor((p + 24) / 10) * 10;
+  for (let r = lo; r <= hi; r += 10) {
+    if (r < -90 || r > 90) continue;
+    const y = (p - r) * ppd;
+    if (r === 0) {
+      alpha(1);
+      x.beginPath();
+      seg(-190, y, -48, y);
+      seg(48, y, 190, y);
+      x.stroke();
+      continue;
+    }
+    const tick = r > 0 ? 9 : -9;
+    alpha(1);
+    if (r < 0) x.setLineDash(DASH76);
+    x.beginPath();
+    x.moveTo(-46, y + tick); x.lineTo(-46, y); x.lineTo(-104, y);
+    x.moveTo(46, y + tick); x.lineTo(46, y); x.lineTo(104, y);
+    x.stroke();
+    if (r < 0) x.setLineDash(NODASH);
+    alpha(0.55);
+    const s = RUNGS[Math.abs(r) / 10];
+    txt(s, -110, y, 'right', 12);
+    txt(s, 110, y, 'left', 12);
+  }
+  x.restore();
+  alpha(1);
+}
+
+function pathMarker(f) {
+  x.beginPath();
+  x.arc(f[0], f[1], 7, 0, TAU);
+  seg(f[0] - 19, f[1], f[0] - 7, f[1]);
+  seg(f[0] + 7, f[1], f[0] + 19, f[1]);
+  seg(f[0], f[1] - 7, f[0], f[1] - 14);
+  x.stroke();
+}
+
+// Number texts are made again only when the number they show changes.
+function numText() {
+  return { v: NaN, s: '' };
+}
+const T_KTS = numText(), T_MACH = numText(), T_G = numText(), T_ALT = numText(), T_AGL = numText();
+const T_WAVE = numText(), T_KILLS = numText(), T_HP = numText();
+function text(slot, v, make) {
+  if (v !== slot.v) { slot.v = v; slot.s = make(v); }
+  return slot.s;
+}
+const fKts = (v) => String(v);
+const fMach = (v) => 'M ' + (v / 100).toFixed(2);
+const fG = (v) => 'G ' + (v / 10).toFixed(1);
+const fAlt = (v) => String(v);
+const fAgl = (v) => 'GND ' + v;
+const fWave = (v) => 'WAVE ' + v;
+const fKills = (v) => 'KILLS ' + v;
+const fHp = (v) => 'AIRFRAME ' + v + '%';
+const fin0 = (v) => (Number.isFinite(v) ? v : 0);
+
+function boxes(h, L, R, cy) {
+  col(disp());
+  alpha(1);
+  x.strokeRect(L - 74, cy - 14, 74, 28);
+  txt(text(T_KTS, Math.round(fin0(h.kts)), fKts), L - 37, cy, 'center', 15);
+  txt('KNOTS', L - 37, cy - 24, 'center', 11);
+  txt(text(T_MACH, Math.round(fin0(h.mach) * 100), fMach), L - 74, cy + 34, 'left', 13);
+  txt(text(T_G, Math.round(fin0(h.g) * 10), fG), L - 74, cy + 54, 'left', 13);
+  txt(h.burn ? 'BURNER' : h.brake ? 'BRAKE' : 'CRUISE', L - 74, cy + 74, 'left', 13);
+  x.strokeRect(R, cy - 14, 82, 28);
+  txt(text(T_ALT, Math.round(fin0(h.alt) / 10) * 10, fAlt), R + 41, cy, 'center', 15);
+  txt('FEET', R + 41, cy - 24, 'center', 11);
+  txt(text(T_AGL, Math.round(fin0(h.agl) / 10) * 10, fAgl), R, cy + 34, 'left', 13);
+  if (h.gear) txt('GEAR DOWN', R, cy + 54, 'left', 13);
+}
+
+const HDG = ['N', '03', '06', 'E', '12', '15', 'S', '21', '24', 'W', '30', '33'];
+function tape(h) {
+  const cx = W / 2, base = 46;
+  const hdg = fin0(h.hdg);
+  x.save();
+  x.beginPath();
+  x.rect(cx - 150, 0, 300, 90);
+  x.clip();
+  x.beginPath();
+  const first = Math.floor((hdg - 32) / 5) * 5;
+  for (let d = first; d <= hdg + 32; d += 5) {
+    const px = cx + (d - hdg) * 5;
+    const n = ((d % 360) + 360) % 360;
+    seg(px, base, px, base - (n % 10 === 0 ? 9 : 5));
+  }
+  x.stroke();
+  for (let d = Math.floor((hdg - 40) / 30) * 30; d <= hdg + 40; d += 30) {
+    const n = ((d % 360) + 360) % 360;
+    txt(HDG[n / 30], cx + (d - hdg) * 5, base - 20, 'center', 12);
+  }
+  x.beginPath();
+  x.moveTo(cx, base + 3);
+  x.lineTo(cx - 5, base + 11);
+  x.lineTo(cx + 5, base + 11);
+  x.closePath();
+  x.fill();
+  x.restore();
+}
+
+function gates(h) {
+  col(BLU);
+  for (let i = 0; i < h.gates.length; i++) {
+    const g = h.gates[i], p = g.p;
+    if (!p[0][2] || !p[1][2] || !p[2][2] || !p[3][2]) continue;
+    if (!alpha(g.a)) continue;
+    ln(p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1], p[3][0], p[3][1], p[0][0], p[0][1]);
+  }
+  alpha(1);
+}
+
+const T_BASE = numText();
+const fBase = (k) => 'BASE ' + (k / 10).toFixed(1) + ' nm';
+function base(h) {
+  const b = h.base;
+  if (!b || !b.s) return;
+  const label = text(T_BASE, Math.max(0, Math.round(fin0(b.d) / 185.2)), fBase);
+  col(BLU);
+  alpha(1);
+  if (inView(b.s)) {
+    const s = b.s;
+    x.beginPath();
+    x.moveTo(s[0], s[1] - 9); x.lineTo(s[0] - 8, s[1] + 6); x.lineTo(s[0] + 8, s[1] + 6);
+    x.closePath();
+    x.stroke();
+    txt(label, s[0], s[1] + 20, 'center', 12);
+  } else if (b.need) edge(b.s, Math.min(0.36 * W, 285), Math.min(0.38 * H, 250), label, BLU);
+}
+
+function friends(h) {
+  col(BLU);
+  alpha(1);
+  for (let i = 0; i < h.friends.length; i++) {
+    const f = h.friends[i];
+    if (!inView(f.s)) continue;
+    cir(f.s[0], f.s[1], 9);
+    txt(cut(f.n), f.s[0], f.s[1] - 18, 'center', 12);
+  }
+}
+
+const T_VC = numText();
+const fVc = (v) => (v > 0 ? '+' : '') + v + ' kt';
+const DIST = [];
+// A nameless target's distance: nm at 1852 m or more, else rounded to 10 m.
+function short(d) {
+  if (d >= 1852) return nm(d);
+  const k = Math.max(0, Math.round(fin0(d) / 10));
+  return DIST[k] || (DIST[k] = k * 10 + ' m');
+}
+const CLAIMS = new Map();
+function claimText(c) {
+  const t = mmss(c.t);
+  const who = c.mine ? 'MINE' : caps(c.n);
+  let m = CLAIMS.get(who);
+  if (!m) { if (CLAIMS.size > 64) CLAIMS.clear(); m = new Map(); CLAIMS.set(who, m); }
+  let s = m.get(t);
+  if (s === undefined) { s = who + ' ' + t; m.set(t, s); }
+  return s;
+}
+
+function brackets(sx, sy, k) {
+  x.lineWidth = 2.6;
+  x.beginPath();
+  const e = 6;
+  x.moveTo(sx - k, sy - k + e); x.lineTo(sx - k, sy - k); x.lineTo(sx - k + e, sy - k);
+  x.moveTo(sx + k - e, sy - k); x.lineTo(sx + k, sy - k); x.lineTo(sx + k, sy - k + e);
+  x.moveTo(sx + k, sy + k - e); x.lineTo(sx + k, sy + k); x.lineTo(sx + k - e, sy + k);
+  x.moveTo(sx - k + e, sy + k); x.lineTo(sx - k, sy + k); x.lineTo(sx - k, sy + k - e);
+  x.stroke();
+  x.lineWidth = 1.8;
+}
+
+function targets(h) {
+  for (let i = 0; i < h.targets.length; i++) {
+    const t = h.targets[i], s = t.s;
+    if (!inView(s)) {
+      if (t.sel) { alpha(1); edge(s, Math.min(0.3 * W, 235), Math.min(0.32 * H, 205), short(t.d), disp()); }
+      continue;
+    }
+    const k = t.sel ? 19 : 11;
+    const other = t.claim && !t.claim.mine;
+    col(disp());
+    alpha((t.sel ? 0.95 : 0.5) * (other ? 0.45 : 1));
+    x.strokeRect(s[0] - k, s[1] - k, 2 * k, 2 * k);
+    if (t.sel && h.lock === 2) {
+      col(RED);
+      alpha(1);
+      const r = k + 7;
+      ln(s[0], s[1] - r, s[0] + r, s[1], s[0], s[1] + r, s[0] - r, s[1], s[0], s[1] - r);
+    }
+    let top = s[1] - k - 10;
+    if (t.claim) {
+      col(t.claim.mine ? GOLD : BLU);
+      alpha(1);
+      brackets(s[0], s[1], k + 6);
+      txt(claimText(t.claim), s[0], s[1] - k - 18, 'center', 12);
+      top = s[1] - k - 32;
+    }
+    col(disp());
+    if (t.sel) {
+      alpha(1);
+      txt(nm(t.d), s[0], s[1] + k + 12, 'center', 12);
+      if (h.noLock) { col(AMB); txt(cut(h.noLock), s[0], s[1] + k + 27, 'center', 12); col(disp()); }
+      else txt(text(T_VC, Math.round(fin0(t.vc) * 1.944), fVc), s[0], s[1] + k + 27, 'center', 12);
+      if (t.name) txt(caps(t.name), s[0], top, 'center', 12);
+    } else if (!t.part) {
+      alpha(0.7);
+      if (t.name) txt(caps(t.name), s[0], top, 'center', 11);
+      else if (t.d < 9000) txt(short(t.d), s[0], s[1] + k + 11, 'center', 11);
+    }
+  }
+  alpha(1);
+}
+
+function reticles(h) {
+  const A = h.arms;
+  if (!A || !A.ret) return;
+  tools.bore = h.bore;
+  for (let i = 0; i < A.ret.length; i++) {
+    const r = A.ret[i];
+    if (!r || typeof r.draw !== 'function') continue;
+    x.save();
+    col(disp());
+    alpha(1);
+    try { r.draw(tools, r.v, h); } catch (e) { /* a faulty reticle never stops the HUD */ }
+    x.restore();
+  }
+}
+
+function lockRing(h, U) {
+  const A = h.arms, style = A ? A.style : '';
+  const own = !A || !A.ret || A.ret.length === 0 || style === 'lock' || style === 'zone' || !style;
+  if (!(h.lock > 0) || !own) return;
+  const b = h.bore, r = 78 * U, k = clamp(fin0(h.lockP), 0, 1);
+  col(h.lock === 2 ? RED : disp());
+  alpha(1);
+  if (h.lock !== 2) x.setLineDash(DASH47);
+  cir(b[0], b[1], r, -Math.PI / 2, -Math.PI / 2 + TAU * (h.lock === 2 ? 1 : k));
+  x.setLineDash(NODASH);
+  if (h.lock === 2) txt('SHOOT', b[0], b[1] + r + 16, 'center', 15);
+}
+
+function gunLead(h) {
+  const l = h.lead;
+  if (!l || !l[2]) return;
+  col(h.hot ? RED : disp());
+  alpha(1);
+  cir(l[0], l[1], 24);
+  x.beginPath();
+  x.arc(l[0], l[1], 1.6, 0, TAU);
+  x.fill();
+  const k = clamp(fin0(h.rng), 0, 1);
+  if (k > 0) {
+    x.lineWidth = 4;
+    cir(l[0], l[1], 20, -Math.PI / 2, -Math.PI / 2 + TAU * k);
+    x.lineWidth = 1.8;
+  }
+}
+
+function rowOf(r, rx, ry, many) {
+  const sel = r.sel && many;
+  if (r.out) { col(sel ? AMB : disp()); if (!alpha(sel ? 1 : 0.45)) return; } else {
+    col(disp());
+    alpha(!sel && r.full ? 0.6 : 0.9);
+  }
+  txt(r.txt, rx, ry, 'left', 13);
+  if (sel) {
+    x.beginPath();
+    x.moveTo(rx - 5, ry); x.lineTo(rx - 11, ry - 4); x.lineTo(rx - 11, ry + 4);
+    x.closePath();
+    x.fill();
+  }
+  if (r.k !== null && r.k !== undefined && Number.isFinite(r.k)) {
+    x.fillRect(rx, ry + 8, 74 * clamp(r.k, 0, 1), 2);
+  }
+}
+
+// Rows bottom-up: the gun, the stores, the decoys. Returns the top line's y.
+function rows(h, L, by0) {
+  const A = h.arms;
+  let y = by0 + 42;
+  const rx = L - 74;
+  if (!A) return y;
+  if (A.gun) { rowOf(A.gun, rx, y, false); y -= 21; }
+  const many = A.list.length > 1;
+  for (let i = 0; i < A.list.length; i++) { rowOf(A.list[i], rx, y, many); y -= 21; }
+  const dm = A.decoy.length > 1;
+  for (let i = 0; i < A.decoy.length; i++) { rowOf(A.decoy[i], rx, y, dm); y -= 21; }
+  alpha(1);
+  return y;
+}
+
+function tally(h, R, by0) {
+  col(disp());
+  alpha(1);
+  const rx = R + 82;
+  if (h.wave > 0) txt(text(T_WAVE, h.wave, fWave), rx, by0, 'right', 13);
+  txt(text(T_KILLS, fin0(h.kills), fKills), rx, by0 + 21, 'right', 13);
+  const hp = Math.max(0, Math.round(fin0(h.hp)));
+  if (hp < 60) col(RED);
+  txt(text(T_HP, hp, fHp), rx, by0 + 42, 'right', 13);
+}
+
+// ---- Always drawn ----
+
+function marks(list) {
+  if (!list) return;
+  const rx = Math.min(0.33 * W, 260), ry = Math.min(0.35 * H, 228);
+  for (let i = 0; i < list.length; i++) {
+    const m = list[i];
+    if (!m || !m.s) continue;
+    const c = colourOf(m.c);
+    col(c);
+    alpha(1);
+    if (inView(m.s)) {
+      const s = m.s;
+      ln(s[0] - 8, s[1] - 6, s[0], s[1] + 2, s[0] + 8, s[1] - 6);
+      txt(cut(m.n), s[0], s[1] - 16, 'center', 12);
+    } else if (m.arrow) edge(m.s, rx, ry, firstWord(m.n), c);
+  }
+}
+
+const WORDS = new Map();
+function firstWord(s) {
+  if (typeof s !== 'string') return '';
+  let w = WORDS.get(s);
+  if (w === undefined) {
+    if (WORDS.size > 256) WORDS.clear();
+    const i = s.indexOf(' ');
+    w = cut(i < 0 ? s : s.slice(0, i));
+    WORDS.set(s, w);
+  }
+  return w;
+}
+
+function lines(list, y0) {
+  if (!list) return;
+  alpha(1);
+  for (let i = 0; i < list.length; i++) {
+    const l = list[i];
+    if (!l) continue;
+    col(colourOf(l[1]));
+    txt(l[0], W / 2, y0 + 24 * i, 'center', 14);
+  }
+}
+
+function warning(h, U) {
+  if (!h.warn) return;
+  const cx = W / 2, cy = H / 2;
+  // Full and dimmed in turn, five times a second.
+  const dim = Math.floor(fin0(h.t) * 10) % 2 === 1;
+  col(RED);
+  alpha(dim ? 0.55 : 1);
+  const y = cy + 128 * U + 20;
+  txt(h.warn, cx, y, 'center', 26);
+  if (h.warnSub) txt(h.warnSub, cx, y + 26, 'center', 14);
+  if (h.mslDir !== null && Number.isFinite(h.mslDir)) {
+    const a = h.mslDir, r = 128 * U, s = Math.sin(a), c = Math.cos(a);
+    const px = cx + s * r, py = cy - c * r;
+    x.beginPath();
+    x.moveTo(px, py);
+    x.lineTo(px - 14 * s - 8 * c, py + 14 * c - 8 * s);
+    x.lineTo(px - 14 * s + 8 * c, py + 14 * c + 8 * s);
+    x.closePath();
+    x.fill();
+  }
+  alpha(1);
+}
+
+function hitMarker(h) {
+  if (!(h.hitT > 0)) return;
+  const at = h.lead && h.lead[2] ? h.lead : h.bore;
+  if (!at || !at[2]) return;
+  col(WHITE);
+  if (!alpha(Math.min(1, 5 * h.hitT))) return;
+  const k = 0.7071;
+  x.beginPath();
+  for (let i = 0; i < 4; i++) {
+    const sx = i & 1 ? 1 : -1, sy = i & 2 ? 1 : -1;
+    seg(at[0] + sx * 8 * k, at[1] + sy * 8 * k, at[0] + sx * 17 * k, at[1] + sy * 17 * k);
+  }
+  x.stroke();
+  alpha(1);
+}
+
+// Flight symbology flickers out on a damaged HUD.
+export const flickers = (t) => Math.sin(7.3 * t) + Math.sin(17.1 * t) + Math.sin(2.1 * t) > -0.35;
+
+// Draws one frame: the record's whole display, or without one only the bare record's
+// markers and lines.
+export function drawHud(h, bare) {
+  if (!x) return;
+  clear();
+  begin();
+  if (!h) {
+    white = false;
+    if (bare) { marks(bare.marks); lines(bare.lines, 128); }
+    return;
+  }
+  white = h.mode === 'THERMAL' || h.mode === 'NIGHT VISION';
+  const cx = W / 2, cy = H / 2, U = Math.min(W, H) / 700;
+  const sp = Math.min(330, 0.27 * W), L = cx - sp, R = cx + sp, by0 = H - 92;
+  let top = by0 + 42;
+  col(disp());
+  alpha(1);
+  if (!(h.hudBad && flickers(fin0(h.t)))) {
+    const b = h.bore;
+    if (b && b[2]) boresight(b);
+    if (b && b[2] && !h.pad) ladder(h);
+    col(disp());
+    if (h.fpm && h.fpm[2] && !h.pad) pathMarker(h.fpm);
+    boxes(h, L, R, cy);
+    tape(h);
+    if (h.gates.length) gates(h);
+    base(h);
+    friends(h);
+    targets(h);
+    if (b && b[2]) reticles(h);
+    if (b && b[2]) lockRing(h, U);
+    gunLead(h);
+    top = rows(h, L, by0);
+    const A = h.arms;
+    if (A && A.name) { col(disp()); alpha(1); txt(A.name, cx, cy + 172 * U, 'center', 14); }
+    tally(h, R, by0);
+  } else if (h.arms) {
+    const A = h.arms;
+    top -= 21 * ((A.gun ? 1 : 0) + A.list.length + A.decoy.length);
+  }
+  marks(h.marks);
+  lines(h.timers, 128);
+  col(AMB);
+  alpha(1);
+  for (let i = 0; i < h.caution.length; i++) txt(h.caution[i], L - 74, top - 21 * i, 'left', 13);
+  if (h.mode) { col(disp()); txt(h.mode, R + 82, by0 - 24, 'right', 13); }
+  if (h.hidden) { col(BLU); txt(h.hiddenText, cx, H - 96, 'center', 14); }
+  warning(h, U);
+  hitMarker(h);
+}
+
+// ---- Cockpit screens ----------------------------------------------------------
+
+const SCR_BG = '#020503';
+const SCR = 'rgb(90,230,130)';
+const SYS_AMB = 'rgb(255,190,70)', SYS_RED = 'rgb(255,92,70)';
+const sysCol = (k) => (!(k >= 0.1) ? SYS_RED : k < 1 ? SYS_AMB : SCR);
+
+// The HUD's own coin for a damaged screen's blank frames: the game's random draws
+// must not depend on whether the cockpit is in view.
+let coin = null;
+export function seedScreens(fn) { coin = typeof fn === 'function' ? fn : null; }
+
+const T_SHP = numText();
+const fShp = (v) => v + '%';
+
+function panel(c, h) {
+  // Weapon rows, first five.
+  const A = h.arms;
+  c.textAlign = 'left';
+  c.font = font(16);
+  let n = 0, y = 30;
+  const row = (r) => {
+    if (!r || n >= 5) return;
+    c.fillStyle = r.out ? SYS_AMB : SCR;
+    c.fillText(r.txt, 22, y);
+    if (r.sel) c.fillRect(10, y - 7, 5, 14);
+    n++;
+    y += 24;
+  };
+  if (A) {
+    row(A.gun);
+    for (let i = 0; i < A.list.length; i++) row(A.list[i]);
+    for (let i = 0; i < A.decoy.length; i++) row(A.decoy[i]);
+  }
+  // The damage diagram: fuselage, wings, engines, tail.
+  const s = h.sys || NOSYS;
+  const ox = 180, oy = 150;
+  c.fillStyle = sysCol(fin0(h.hp) / 100); c.fillRect(ox - 7, oy - 48, 14, 92);
+  c.fillStyle = sysCol(s.WL); c.fillRect(ox - 62, oy - 4, 52, 16);
+  c.fillStyle = sysCol(s.WR); c.fillRect(ox + 10, oy - 4, 52, 16);
+  c.fillStyle = sysCol(s.L); c.fillRect(ox - 20, oy + 22, 10, 22);
+  c.fillStyle = sysCol(s.R); c.fillRect(ox + 10, oy + 22, 10, 22);
+  c.fillStyle = sysCol(s.TAIL); c.fillRect(ox - 26, oy + 48, 52, 8);
+  c.fillStyle = SCR;
+  c.font = font(18);
+  c.fillText(text(T_SHP, Math.max(0, Math.round(fin0(h.hp))), fShp), 22, 224);
+}
+const NOSYS = Object.freeze({ L: 1, R: 1, WL: 1, WR: 1, HUD: 1, TAIL: 1 });
+
+function dot(c, cx, cy, e, colour) {
+  const r = Math.min(100, fin0(e.d) / 100), a = fin0(e.az);
+  c.fillStyle = colour;
+  c.beginPath();
+  c.arc(cx + Math.sin(a) * r, cy - Math.cos(a) * r, 3.5, 0, TAU);
+  c.fill();
+}
+
+function radar(c, h) {
+  const cx = 384, cy = 128;
+  c.strokeStyle = SCR;
+  c.lineWidth = 1.5;
+  for (const r of RINGS) { c.beginPath(); c.arc(cx, cy, r, 0, TAU); c.stroke(); }
+  c.fillStyle = SCR;
+  c.font = font(13);
+  c.textAlign = 'left';
+  c.fillText('10 KM', cx + 62, cy + 112);
+  c.beginPath();
+  c.moveTo(cx, cy - 7); c.lineTo(cx - 5, cy + 5); c.lineTo(cx + 5, cy + 5);
+  c.closePath();
+  c.fill();
+  for (let i = 0; i < h.friends.length; i++) dot(c, cx, cy, h.friends[i], '#78cdff');
+  if (h.base && h.base.s) dot(c, cx, cy, h.base, '#ffffff');
+  for (let i = 0; i < h.targets.length; i++) {
+    const t = h.targets[i];
+    dot(c, cx, cy, t, t.sel ? '#ff7a5c' : '#ffd27a');
+  }
+}
+const RINGS = [35, 70, 100];
+
+const BALL = ['10', '20', '30'];
+function ball(c, h) {
+  const cx = 640, cy = 128, R = 112, k = 3.2;
+  const p = fin0(h.pitch) * 57.29578;
+  c.save();
+  c.beginPath();
+  c.arc(cx, cy, R, 0, TAU);
+  c.clip();
+  c.translate(cx, cy);
+  c.rotate(-fin0(h.bank));
+  c.fillStyle = '#2f6fa8';
+  c.fillRect(-200, -400, 400, 400 + p * k);
+  c.fillStyle = '#6b5138';
+  c.fillRect(-200, p * k, 400, 400);
+  c.strokeStyle = '#ffffff';
+  c.fillStyle = '#ffffff';
+  c.lineWidth = 2;
+  c.beginPath(); c.moveTo(-200, p * k); c.lineTo(200, p * k); c.stroke();
+  c.lineWidth = 1;
+  c.font = font(11);
+  c.textAlign = 'left';
+  for (let i = 1; i <= 3; i++) {
+    for (const sg of SIGNS) {
+      const y = (p - sg * 10 * i) * k;
+      c.beginPath(); c.moveTo(-22, y); c.lineTo(22, y); c.stroke();
+      c.fillText(BALL[i - 1], 26, y);
+    }
+  }
+  c.restore();
+  c.strokeStyle = '#ffd24a';
+  c.lineWidth = 3;
+  c.beginPath();
+  c.moveTo(cx - 40, cy); c.lineTo(cx - 14, cy); c.lineTo(cx - 7, cy + 7);
+  c.moveTo(cx + 40, cy); c.lineTo(cx + 14, cy); c.lineTo(cx + 7, cy + 7);
+  c.stroke();
+  c.fillStyle = '#ffd24a';
+  c.fillRect(cx - 2, cy - 2, 4, 4);
+}
+const SIGNS = [1, -1];
+
+// The three cockpit displays on one 768 x 256 canvas, from the same record.
+export function drawScreens(scr, h) {
+  const c = scr && scr.x;
+  if (!c || !h) return;
+  c.setTransform(1, 0, 0, 1, 0, 0);
+  c.globalAlpha = 1;
+  c.shadowBlur = 0;
+  c.fillStyle = SCR_BG;
+  c.fillRect(0, 0, 768, 256);
+  if (h.hudBad) {
+    if (!coin) coin = seeded(7331);
+    if (coin() < 0.5) { if (scr.tx) scr.tx.needsUpdate = true; return; }
+  }
+  c.textBaseline = 'middle';
+  panel(c, h);
+  radar(c, h);
+  ball(c, h);
+  if (scr.tx) scr.tx.needsUpdate = true;
 }
