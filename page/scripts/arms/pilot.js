@@ -218,3 +218,8 @@ export function pods(p, t, dt) {
   if (P.t <= 0 || !(P.g.left > 0)) { P.g = null; return; }
   p.arms.fire(P.g, t, dt);
 }
+
+// What this module says on the radio, for the voice generator: speaker, pack, calls
+// ("|" splits phrases); `twice` for calls made under a key, which get a second take.
+export const LINES = Object.freeze(['Skarvel Two', 'Skarvel Three'].map((voice) => (
+  { voice, pack: 'core', twice: true, words: ['Fox two!', 'Fox two, missile away.'] })));

@@ -133,12 +133,12 @@ export function reach(a, sp, upH = 0) {
   return d;
 }
 
-const LINES = ['Missile! Break and flare!', 'Missile inbound! Flares, flares!', 'Break right! Missile in the air!'];
+const MISSILE_LINES = ['Missile! Break and flare!', 'Missile inbound! Flares, flares!', 'Break right! Missile in the air!'];
 
 export function warn(a) {
   const w = (a && a.hud && a.hud.warn) || 'missile';
   if (w === 'none') return;
-  const text = w === 'radar' || w === 'emp' ? LINES[2] : pick(LINES);
+  const text = w === 'radar' || w === 'emp' ? MISSILE_LINES[2] : pick(MISSILE_LINES);
   call('Skarvel Two', text, { pri: 1, key: 'mi', gap: 5 });
 }
 
@@ -1118,3 +1118,10 @@ export function shiftMunitions(x, z) {
     if (m.tgt && m.tgt.spot) mv(m.tgt.pos);
   }
 }
+
+// What this module says on the radio, for the voice generator: speaker, pack, calls
+// ("|" splits phrases); `twice` for calls made under a key, which get a second take.
+export const LINES = Object.freeze([
+  { voice: 'Skarvel Two', pack: 'core', twice: true, words: MISSILE_LINES },
+  { voice: 'Skarvel Two', pack: 'core', words: Object.values(CALLS) },
+]);

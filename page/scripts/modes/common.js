@@ -136,3 +136,9 @@ export function etaHome() {
   const dx = near(b.x, me.pos.x) - me.pos.x, dz = near(b.z, me.pos.z) - me.pos.z;
   return Math.hypot(dx, dz) / 215 + 55;
 }
+
+// What this module says on the radio, for the voice generator: speaker, pack, calls
+// ("|" splits phrases); `twice` for calls made under a key, which get a second take.
+export const LINES = Object.freeze([
+  { voice: 'Overlord', pack: 'core', words: ['Mission complete. Come on home.', 'Mission failed. Come on home.'] },
+]);

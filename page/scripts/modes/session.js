@@ -256,3 +256,10 @@ export function revive(p) {
   call(n.name, "I'm back in the fight.", BACK);
   return n;
 }
+
+// What this module says on the radio, for the voice generator: speaker, pack, calls
+// ("|" splits phrases); `twice` for calls made under a key, which get a second take.
+export const LINES = Object.freeze([
+  { voice: 'Tower', pack: 'core', words: ["Spare jet's ready. Cleared for takeoff."] },
+  ...WING.map(([, voice]) => ({ voice, pack: 'core', twice: true, words: ["I'm back in the fight."] })),
+]);

@@ -100,3 +100,12 @@ export default {
   start,
   run,
 };
+
+// What this module says on the radio, for the voice generator: speaker, pack, calls
+// ("|" splits phrases); `twice` for calls made under a key, which get a second take.
+export const LINES = Object.freeze([
+  { voice: 'Overlord', pack: 'core', words: ['Skies clear.', 'Get home, repair and rearm.', 'More on the way. Stand by.',
+    ...CLEAR, 'Skarvel flight, Overlord.', ...FIRST, 'New group inbound.', 'Get airborne, now!', "Fight's on.",
+    ...[...new Set(Array.from({ length: 221 }, (_, i) => dur(20 + i)))].map((d) => 'Next wave in ' + d + '.'),
+    ...NUMS.slice(2, 8).map((n) => cap(n) + ' bandits.')] },
+]);

@@ -357,3 +357,8 @@ export function think(p, dt) {
   pods(p, T, dt);
   if (num(S.wave, 0) > 1 || !p.foe) stores(p, T, d, _los);
 }
+
+// What this module says on the radio, for the voice generator: speaker, pack, calls
+// ("|" splits phrases); `twice` for calls made under a key, which get a second take.
+export const LINES = Object.freeze(['Skarvel Two', 'Skarvel Three'].map((voice) => (
+  { voice, pack: 'core', twice: true, words: SIX_LINES })));

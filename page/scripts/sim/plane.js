@@ -681,3 +681,15 @@ const SMOKE = Object.freeze({ life: 2.2, s0: 2, s1: 7, a: 0.45, alb: 0.25, drag:
 const SMOKE_THICK = Object.freeze({ life: 3.2, s0: 3, s1: 11, a: 0.7, alb: 0.08, drag: 0.9, grav: 2 });
 const VORTEX = Object.freeze({ life: 0.35, s0: 0.8, s1: 2.4, a: 0.25, alb: 1, drag: 3 });
 const LEAK = Object.freeze({ life: 0.9, s0: 0.6, s1: 3, a: 0.3, alb: 0.9, drag: 1.4 });
+
+// What this module says on the radio, for the voice generator: speaker, pack, calls
+// ("|" splits phrases); `twice` for calls made under a key, which get a second take.
+export const LINES = Object.freeze([
+  { voice: 'Overlord', pack: 'core', twice: true, words: [...KILL_LINES, 'Did you just drop a mountain on him?',
+    'Avalanche took him. Unbelievable.', "Your flight's got a splash.", 'Bandit just hit the mountain.',
+    'Bandit just flew into the ground.'] },
+  { voice: 'Overlord', pack: 'core', words: ['Called it, and dropped him. Good kill.', 'All yours, and you got him. Beautiful.',
+    'Friendly is down! Friendly is down!'] },
+  ...['Skarvel Two', 'Skarvel Three'].map((voice) => ({ voice, pack: 'core', twice: true, words: WING_LINES })),
+  { voice: 'Skarvel Two', pack: 'core', words: ['Lead is hit! Lead is going down!', 'We lost Skarvel One!'] },
+]);

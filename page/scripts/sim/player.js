@@ -10,7 +10,7 @@ import { FLIGHT } from '../aircraft/laws.js';
 import { groundH } from '../render/world.js';
 import { V } from '../render/clouds.js';
 import { cloudAt } from '../world/sight.js';
-import { nearest, local, world, pathY, HB, HL, TD, SPOT } from '../world/base.js';
+import { nearest, local, world, pathY, HB, HL, TD, SPOT, BASES } from '../world/base.js';
 import { call } from '../audio/comms.js';
 import { sfx } from '../audio/audio.js';
 import { pad } from '../ui/pad.js';
@@ -617,3 +617,19 @@ export function fadeOut(fn) {
 }
 
 const SPARK = Object.freeze({ life: 0.09, s0: 0.5, s1: 1.4, heat: 16 });
+
+// What this module says on the radio, for the voice generator: speaker, pack, calls
+// ("|" splits phrases); `twice` for calls made under a key, which get a second take.
+export const LINES = Object.freeze([
+  { voice: 'Tower', pack: 'core', words: ['Skarvel One, Tower.', ...BASES.map((b) => b.name + ' base has you.'),
+    "Autopilot's got it. Take the stick whenever you want.", 'Follow the blue gates in.',
+    "Belly landing! Crash crew's rolling!", 'Good touchdown. Welcome back.', 'Wheels down. Nice work.',
+    'Airborne. Good hunting.'] },
+  { voice: 'Tower', pack: 'core', twice: true, words: ['Thirty seconds of engine left.', "You're wide. Going around."] },
+  { voice: 'Skarvel Two', pack: 'core', words: ['Lead, both your engines are out! Glide it in!',
+    'You shook the mountain loose!', 'Avalanche! Your boom set it off!'] },
+  { voice: 'Skarvel Two', pack: 'core', twice: true, words: ["You're picking up ice. Get out of the cloud."] },
+  { voice: 'Crew chief', pack: 'core', words: ["You're good to go. Give 'em hell.", "She's all yours. Try to bring her back this time.",
+    "Oh man, she's a mess. Hang tight.", 'Alright, patching and loading.', "Quick top-up and you're out.",
+    ...[...new Set(Array.from({ length: 14 }, (_, i) => secs(5 * i + 5)))].map((n) => n + ' seconds.')] },
+]);

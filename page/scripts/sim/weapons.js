@@ -572,3 +572,12 @@ export function projectiles(dt) {
   // 6.
   if (trc) trc.end();
 }
+
+// What this module says on the radio, for the voice generator: speaker, pack, calls
+// ("|" splits phrases); `twice` for calls made under a key, which get a second take.
+export const LINES = Object.freeze([
+  { voice: 'Skarvel Two', pack: 'core', twice: true, words: ["You're out of missiles."] },
+  { voice: 'Skarvel One', pack: 'core', words: ['Guns empty.'] },
+  { voice: 'Overlord', pack: 'core', twice: true, words: GUNS_OUT },
+  { voice: 'Overlord', pack: 'core', words: SLIDE_LINES },
+]);
