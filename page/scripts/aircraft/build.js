@@ -3,7 +3,8 @@
 // differ per plane); parking, the plan-view outline, hangar pictures, costs and
 // the background pre-build.
 import {
-  CanvasTexture, Color, Group, Matrix4, Mesh, MeshBasicMaterial, MeshPhysicalMaterial, MeshStandardMaterial, Vector2, Vector3,
+  CanvasTexture, Group, Matrix4, Mesh, MeshBasicMaterial, MeshDepthMaterial, MeshPhysicalMaterial, MeshStandardMaterial, RGBADepthPacking,
+  Vector2, Vector3,
 } from 'three';
 import { airframe, isParts } from './model.js';
 import { engineKind } from './engines.js';
@@ -38,6 +39,23 @@ function lamps(dim, colour, vertex) {
   return m;
 }
 
+// The shadow pass honours the wing cut and the cloak too.
+function depthOf(shade) {
+  const m = new MeshDepthMaterial({ depthPacking: RGBADepthPacking });
+  m.onBeforeCompile = (sh) => {
+    sh.uniforms.uCut = shade.cut;
+    sh.uniforms.uVeil = shade.veil;
+    sh.vertexShader = sh.vertexShader.replace('#include <common>', '#include <common>\nattribute vec3 po;\nvarying float vX;')
+      .replace('#include <begin_vertex>', '#include <begin_vertex>\nvX = po.x;');
+    sh.fragmentShader = sh.fragmentShader.replace('#include <common>', '#include <common>\nuniform vec2 uCut;\nuniform float uVeil;\nvarying float vX;')
+      .replace('void main() {', `void main() {
+  if ((vX > 0. ? uCut.x - vX : uCut.y + vX) < 0.) discard;
+  if (fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(.06711056, .00583715)))) < .92 * uVeil) discard;`);
+  };
+  m.customProgramCacheKey = () => 'jetDepth';
+  return m;
+}
+
 function materials(def, env, skinId, air, shade) {
   const P = def.paint || {};
   const foe = FOES.has(skinId);
@@ -68,6 +86,7 @@ function materials(def, env, skinId, air, shade) {
   M.lamp.color.setRGB(60, 58, 50);
   M.glow = (def.engines || []).map((e, i) => Object.assign(new MeshBasicMaterial({ color: 0x000000 }), { name: 'glow' + i }));
   M.dim = dim;
+  M.depth = depthOf(shade);
   return M;
 }
 
@@ -83,6 +102,7 @@ export function makeCraft(def, env, skinId = 'grey') {
     if (o.isMesh) {
       c = new Mesh(o.geometry, matOf(o.userData.mat));
       c.castShadow = o.castShadow;
+      if (c.castShadow) c.customDepthMaterial = M.depth;
       c.receiveShadow = o.receiveShadow;
       c.userData.mat = o.userData.mat;
       c.userData.keep = true;
