@@ -6,10 +6,14 @@ import assert from 'node:assert/strict';
 import { Quaternion, Vector3 } from 'three';
 import { W, air, fresh, table, hold, thuds, lights } from './fixture.js';
 import { law, feel, knock, tremble, noise, WIND, LEVEL } from '../../../page/scripts/sim/air.js';
-import { emit, each } from '../../../page/scripts/core/plug.js';
+import { emit, each, plug } from '../../../page/scripts/core/plug.js';
 import { shift } from '../../../page/scripts/sim/step.js';
 import { setClouds } from '../../../page/scripts/world/sight.js';
 import { CB, CT } from '../../../page/scripts/render/gl.js';
+
+// The question air, answered as Last Seat does near its storm.
+let extra;
+plug({ id: 'air-test', ask: { air: () => extra } });
 
 const near = (a, b, tol, what) => assert.ok(Math.abs(a - b) <= tol, `${what}: ${a}, wanted ${b} ± ${tol}`);
 
@@ -329,6 +333,16 @@ test('cloud and the question air make it rough; a non-finite answer is ignored',
     hold(me, 4);
     near(air.rough, 0.7, 0.01, 'in thick cloud');
   } finally { setClouds(null, null); }
+  const rows = [[1.1, 1.1], [0.05, 0.1], [NaN, 0.1], [Infinity, 0.1], ['2', 0.1], [5, 1.3]];
+  try {
+    for (const [answer, want] of rows) {
+      fresh({ still: true });
+      extra = answer;
+      const me = W.addMe({ y: 3000, sp: 250 });
+      hold(me, 6);
+      near(air.rough, want, 2e-3, `answer ${answer}`);
+    }
+  } finally { extra = undefined; }
 });
 
 test('the sound barrier knocks once until below 322 m/s', () => {
