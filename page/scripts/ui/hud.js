@@ -40,6 +40,8 @@ function entry() {
   return {
     s: tri(), d: 0, vc: 0, az: 0, sel: false, part: false, lit: false, name: '', claim: null, n: '',
     ref: null, _claim: { mine: false, t: 0, n: '' },
+    // the drawing's own texts for this entry
+    _nk: -1, _ns: '', _sk: -1, _ss: '', _vk: NaN, _vs: '', _ck: -1, _cw: '', _cs: '',
   };
 }
 

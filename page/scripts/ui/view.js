@@ -58,28 +58,19 @@ export function sigQ(who) {
   return Number.isFinite(q) ? q : 0.3;
 }
 
-// Seconds rounded up, never below 0, as m:ss. The texts are made once each and kept.
-const MMSS = [];
-const MOST = 100 * 60;
+// Seconds rounded up, never below 0, as m:ss. Callers that draw it every frame keep
+// the text until the whole second changes.
 export function mmss(s) {
   const t = Math.max(0, Math.ceil(Number.isFinite(s) ? s : 0));
-  if (t < MOST && MMSS[t] !== undefined) return MMSS[t];
   const m = Math.floor(t / 60), r = t % 60;
-  const out = m + ':' + (r < 10 ? '0' : '') + r;
-  if (t < MOST) MMSS[t] = out;
-  return out;
+  return m + ':' + (r < 10 ? '0' : '') + r;
 }
 
-// A distance on the glass in nautical miles with one decimal ("1.0 nm"); kept per tenth.
-const NM = [];
+// A distance on the glass in nautical miles with one decimal ("1.0 nm").
 export function nm(d) {
   const k = Number.isFinite(d) ? Math.max(0, Math.round(d / 185.2)) : 0;
-  if (k < 4000 && NM[k] !== undefined) return NM[k];
-  const out = (k / 10).toFixed(1) + ' nm';
-  if (k < 4000) NM[k] = out;
-  return out;
+  return (k / 10).toFixed(1) + ' nm';
 }
-
 
 // ---- The HUD canvas ----------------------------------------------------------
 //
@@ -403,24 +394,31 @@ function friends(h) {
   }
 }
 
-const T_VC = numText();
 const fVc = (v) => (v > 0 ? '+' : '') + v + ' kt';
-const DIST = [];
 // A nameless target's distance: nm at 1852 m or more, else rounded to 10 m.
-function short(d) {
-  if (d >= 1852) return nm(d);
-  const k = Math.max(0, Math.round(fin0(d) / 10));
-  return DIST[k] || (DIST[k] = k * 10 + ' m');
+const shortOf = (k) => (k >= 185.2 ? nm(k * 10) : k * 10 + ' m');
+// Each entry keeps its own texts, made again only when the tenth, the knot or the
+// second they show changes.
+function distText(e) {
+  const k = Math.max(0, Math.round(fin0(e.d) / 185.2));
+  if (e._nk !== k) { e._nk = k; e._ns = (k / 10).toFixed(1) + ' nm'; }
+  return e._ns;
 }
-const CLAIMS = new Map();
-function claimText(c) {
-  const t = mmss(c.t);
+function shortText(e) {
+  const k = Math.max(0, Math.round(fin0(e.d) / 10));
+  if (e._sk !== k) { e._sk = k; e._ss = shortOf(k); }
+  return e._ss;
+}
+function vcText(e) {
+  const k = Math.round(fin0(e.vc) * 1.944);
+  if (e._vk !== k) { e._vk = k; e._vs = fVc(k); }
+  return e._vs;
+}
+function claimText(e, c) {
+  const t = Math.max(0, Math.ceil(fin0(c.t)));
   const who = c.mine ? 'MINE' : caps(c.n);
-  let m = CLAIMS.get(who);
-  if (!m) { if (CLAIMS.size > 64) CLAIMS.clear(); m = new Map(); CLAIMS.set(who, m); }
-  let s = m.get(t);
-  if (s === undefined) { s = who + ' ' + t; m.set(t, s); }
-  return s;
+  if (e._ck !== t || e._cw !== who) { e._ck = t; e._cw = who; e._cs = who + ' ' + mmss(t); }
+  return e._cs;
 }
 
 function brackets(sx, sy, k) {
@@ -439,7 +437,7 @@ function targets(h) {
   for (let i = 0; i < h.targets.length; i++) {
     const t = h.targets[i], s = t.s;
     if (!inView(s)) {
-      if (t.sel) { alpha(1); edge(s, Math.min(0.3 * W, 235), Math.min(0.32 * H, 205), short(t.d), disp()); }
+      if (t.sel) { alpha(1); edge(s, Math.min(0.3 * W, 235), Math.min(0.32 * H, 205), shortText(t), disp()); }
       continue;
     }
     const k = t.sel ? 19 : 11;
@@ -458,20 +456,20 @@ function targets(h) {
       col(t.claim.mine ? GOLD : BLU);
       alpha(1);
       brackets(s[0], s[1], k + 6);
-      txt(claimText(t.claim), s[0], s[1] - k - 18, 'center', 12);
+      txt(claimText(t, t.claim), s[0], s[1] - k - 18, 'center', 12);
       top = s[1] - k - 32;
     }
     col(disp());
     if (t.sel) {
       alpha(1);
-      txt(nm(t.d), s[0], s[1] + k + 12, 'center', 12);
+      txt(distText(t), s[0], s[1] + k + 12, 'center', 12);
       if (h.noLock) { col(AMB); txt(cut(h.noLock), s[0], s[1] + k + 27, 'center', 12); col(disp()); }
-      else txt(text(T_VC, Math.round(fin0(t.vc) * 1.944), fVc), s[0], s[1] + k + 27, 'center', 12);
+      else txt(vcText(t), s[0], s[1] + k + 27, 'center', 12);
       if (t.name) txt(caps(t.name), s[0], top, 'center', 12);
     } else if (!t.part) {
       alpha(0.7);
       if (t.name) txt(caps(t.name), s[0], top, 'center', 11);
-      else if (t.d < 9000) txt(short(t.d), s[0], s[1] + k + 11, 'center', 11);
+      else if (t.d < 9000) txt(shortText(t), s[0], s[1] + k + 11, 'center', 11);
     }
   }
   alpha(1);

@@ -90,7 +90,8 @@ export class Rec {
     const s = this._stack.pop();
     if (s) [this.globalAlpha, this.fillStyle, this.strokeStyle, this.font, this.textAlign, this.lineWidth, this._dash] = s;
   }
-  setTransform() {}
+  // Both the HUD and the screens start a frame from the identity: the record starts over.
+  setTransform(a, b, c, d, e, f) { if (a === 1 && d === 1 && !e && !f) this.reset(); }
   translate() {}
   rotate() {}
   clip() {}
