@@ -13,6 +13,7 @@ import { skinTex, foeTex, fitOf, panelMap, byId, canvas } from './paint.js';
 import { COCKPITS, sit } from './cockpit.js';
 import { shine } from './glass.js';
 import { dice, paintSkin } from '../skins/index.js';
+import { S } from '../core/state.js';
 
 export { COCKPITS, sit, shine, skinTex, foeTex, fitOf, panelMap, byId };
 
@@ -331,8 +332,20 @@ function lookup(id) {
 export function known(list) { registry = list; }
 
 // Background pre-build: three small jobs per aircraft, 600 ms after the call, then 120 ms apart.
-export function warm(list, renderer) {
+export function warm(list, renderer = S.R) {
   const jobs = [];
+  // The jet programs first: one per option set, shared by every plane that needs it.
+  if (renderer && typeof renderer.compile === 'function' && S.scene && S.cam && list && list.length) {
+    const first = list[0], classic = list.find((d) => d.paint && d.paint.classic) || first;
+    for (const [def, skin] of [[first, 'foe'], [first, 'grey'], [classic, classic.paint && classic.paint.classic === 'foe' ? 'foe' : 'grey']]) {
+      jobs.push(() => {
+        const J = makeCraft(def, S.env, skin);
+        renderer.compile(J.root, S.cam, S.scene);
+        for (const m of Object.values(J.mats)) if (m && m.dispose) m.dispose();
+        for (const m of J.mats.glow) m.dispose();
+      });
+    }
+  }
   for (const def of list || []) {
     jobs.push(() => airframe(def));
     if (!(def.paint && def.paint.classic === 'foe')) {

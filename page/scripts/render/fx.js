@@ -220,9 +220,13 @@ export class Particles {
   }
 }
 
+// Uploads the first count numbers of an attribute; the one range record is reused.
 function upload(a, count) {
-  a.clearUpdateRanges();
-  if (count > 0) a.addUpdateRange(0, count);
+  if (!(count > 0)) return;
+  const r = a.range || (a.range = { start: 0, count: 0 });
+  r.count = count;
+  a.updateRanges.length = 0;
+  a.updateRanges.push(r);
   a.needsUpdate = true;
 }
 

@@ -355,5 +355,76 @@ T.look = (place, at) => {
   cam.updateMatrixWorld();
 };
 
+// Frames with n jets in view (mixed types and schemes), a full particle system and
+// tracer batch: mean frame time, draw calls and triangles of the last frame.
+T.bench = (n, frames = 60) => {
+  clear();
+  const skins = ['grey', 'foe', 'arctic', 'ace', 'desert', 'tiger'];
+  const jets = [];
+  for (let i = 0; i < n; i++) {
+    const J = makeCraft(AIRCRAFT[i % AIRCRAFT.length], env, skins[i % skins.length]);
+    const a = (i / Math.max(1, n)) * Math.PI * 2, r = 30 + 14 * (i % 5);
+    J.root.position.set(Math.sin(a) * r * 0.6, (i % 3) * 6 - 6, -60 - Math.cos(a) * r);
+    J.root.rotation.y = a;
+    scene.add(J.root);
+    jets.push(J);
+  }
+  cam.position.set(0, 4, 30);
+  cam.lookAt(0, 0, -60);
+  cam.fov = 60;
+  cam.updateProjectionMatrix();
+  cam.updateMatrixWorld();
+  const fwd = new Vector3();
+  cam.getWorldDirection(fwd);
+  parts.n = 0;
+  const o = { life: 1e6, s0: 2, s1: 3, a: 0.4, alb: 0.5 };
+  for (let i = 0; i < 6500; i++) parts.add((i % 100) - 50, Math.floor(i / 100) % 20 - 10, -40 - (i % 37) * 3, 0, 0, 0, o);
+  R.info.autoReset = false;
+  const step = () => {
+    R.info.reset();
+    trc.begin();
+    for (let i = 0; i < 900; i++) trc.put((i % 30) - 15, (i % 7) - 3, -20 - i * 0.2, (i % 30) - 15, (i % 7) - 3, -24 - i * 0.2, 0.08, 30, 18, 6);
+    trc.end();
+    parts.update(0.016, cam.position, fwd);
+    T.draw();
+  };
+  step();
+  R.getContext().finish();
+  const t0 = performance.now();
+  for (let f = 0; f < frames; f++) step();
+  R.getContext().finish();
+  const ms = (performance.now() - t0) / frames;
+  // The last frame's scene and effects passes, without the copy and tone passes.
+  const info = { calls: R.info.render.calls - 2, triangles: R.info.render.triangles - 2 };
+  R.info.autoReset = true;
+  for (const J of jets) { scene.remove(J.root); for (const m of Object.values(J.mats)) if (m && m.dispose) m.dispose(); }
+  parts.n = 0;
+  return { jets: n, ms, ...info };
+};
+// Heap growth of the frame's effects work over many frames, nothing drawn.
+T.heap = (frames = 1000) => {
+  const fwd = new Vector3(0, 0, -1);
+  const o = { life: 1e6, s0: 2, s1: 3, a: 0.4, alb: 0.5 };
+  parts.n = 0;
+  for (let i = 0; i < 6500; i++) parts.add((i % 100) - 50, 0, -40 - (i % 37) * 3, 0, 0, 0, o);
+  const rib = new Ribbon(fxs, 90);
+  const run = (k) => {
+    for (let f = 0; f < k; f++) {
+      trc.begin();
+      for (let i = 0; i < 900; i++) trc.put(i, 0, -20, i, 0, -24, 0.08, 30, 18, 6);
+      trc.end();
+      parts.update(0.016, cam.position, fwd);
+      rib.update(0.016, f, 0, -30, 1, 0.1, 0.5, 1.15, 0.02);
+    }
+  };
+  run(100);
+  const m0 = performance.memory ? performance.memory.usedJSHeapSize : 0;
+  run(frames);
+  const m1 = performance.memory ? performance.memory.usedJSHeapSize : 0;
+  rib.dispose();
+  parts.n = 0;
+  return { frames, grown: m1 - m0 };
+};
+
 T.ids = AIRCRAFT.map((d) => d.id);
 T.ready = true;
