@@ -26,12 +26,17 @@ export const ONSET = 0.12;
 export const SHIFT_LO = -0.02;
 export const SHIFT_HI = 0.12;
 
-// Where the recording's first loud sample lies against where the index says it does.
-export function shiftOf(d, sr, onset) {
+// Where the recording's first loud sample lies against where the index says it does
+// (NaN when nothing is loud).
+export function rawShift(d, sr, onset) {
   for (let i = 0; i < d.length; i++) {
-    if (d[i] >= ONSET || d[i] <= -ONSET) return clamp(i / sr - (Number.isFinite(onset) ? onset : 0), SHIFT_LO, SHIFT_HI);
+    if (d[i] >= ONSET || d[i] <= -ONSET) return i / sr - (Number.isFinite(onset) ? onset : 0);
   }
-  return 0; // nothing loud: a NaN start would throw at every clip
+  return NaN;
+}
+export function shiftOf(d, sr, onset) {
+  const s = rawShift(d, sr, onset);
+  return Number.isFinite(s) ? clamp(s, SHIFT_LO, SHIFT_HI) : 0; // a NaN start would throw at every clip
 }
 
 // Enters a pack's phrases; bad entries are skipped, not the pack. Answers how many.
@@ -63,6 +68,7 @@ async function decodeMp3(bytes) {
 }
 
 export const shifts = {};     // pack -> shift applied, for the tests
+export const measured = {};   // pack -> shift found before holding it (NaN: nothing loud)
 let loading = null;
 
 // Packs load one after another; a failing pack is reported and skipped.
@@ -82,7 +88,9 @@ export function loadVoices(o = {}) {
         const [index, bytes] = await Promise.all([ji.json(), mi.arrayBuffer()]);
         const b = await decode(bytes);
         const head = Array.isArray(index) && index[0];
-        shifts[pack] = shiftOf(b.getChannelData(0), b.sampleRate, head && head.id === '_onset' ? head.start : 0);
+        const onset = head && head.id === '_onset' ? head.start : 0;
+        measured[pack] = rawShift(b.getChannelData(0), b.sampleRate, onset);
+        shifts[pack] = shiftOf(b.getChannelData(0), b.sampleRate, onset);
         enter(index, b);
         done++;
       } catch (err) {
@@ -114,6 +122,10 @@ const CURVE = (() => {
     const x = i / 512 - 1, y = 3.4 * x;
     c[i] = Math.tanh(y + 0.22 * y * y * Math.sign(-x) * 0.3) * 0.82 + clamp(9 * x, -0.12, 0.12) * 0.16;
   }
+  // Silence reads between the two middle points; lift the curve so it stays silent,
+  // or the compressor's make-up gain turns the offset into a standing DC on the bus.
+  const mid = (c[511] + c[512]) / 2;
+  for (let i = 0; i < 1024; i++) c[i] -= mid;
   return c;
 })();
 export const clipCurve = () => CURVE;
@@ -292,10 +304,14 @@ export function liveSet(id) {
 }
 export const liveCount = () => lives.size;
 
+// The last transmission's times, for the tests: open, each phrase's start and end, close.
+export const plan = { open: 0, starts: [], ends: [], close: 0 };
+
 // Plays the keys as one transmission; answers its length in seconds, 0 when it cannot.
 export function transmit(role, keys, o) {
   const A = audio();
   if (!A || clips.size === 0) return 0;
+  if (!Array.isArray(keys)) keys = [];
   const q = qual(o && o.q);
   const rate = o && Number.isFinite(o.rate) && o.rate > 0.25 && o.rate < 4 ? o.rate : 1;
   role = String(role);
@@ -303,6 +319,7 @@ export function transmit(role, keys, o) {
   const s = receiver(setKey(role), A);
   const t0 = C.currentTime + 0.03;
   s.open(t0, q, isPilot(role));
+  plan.open = t0; plan.starts.length = 0; plan.ends.length = 0;
   const first = t0 + 0.13 + rand() * 0.06;
   let t = first, end = first;
   for (let i = 0; i < keys.length; i++) {
@@ -315,11 +332,13 @@ export function transmit(role, keys, o) {
     src.start(t, Math.max(0, c.start - 0.012), c.len + 0.03);
     remember(src);
     end = t + c.len / rate;
+    plan.starts.push(t); plan.ends.push(end);
     t = end + 0.07 + rand() * 0.07;
   }
   s.fade(first, end - first, q);
   const close = end + 0.05 + rand() * 0.07;
   s.close(close, q);
+  plan.close = close;
   return close - t0 + 0.2;
 }
 

@@ -1,0 +1,70 @@
+// Sound in the browser: the real graph rendered on a 48 kHz offline context with the
+// buses tapped to their own channels, the frames run at 60 Hz by suspending the
+// render, the radio on a fixture pack, and the committed packs decoded.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { open, saveShot } from './harness.js';
+
+const near = (a, b, e, what) => assert.ok(Math.abs(a - b) <= e, `${what}: ${a} not within ${e} of ${b}`);
+const db = (x) => 20 * Math.log10(x);
+
+describe('sound on an offline context', () => {
+  let h;
+  before(async () => {
+    h = await open({ width: 200, height: 100 });
+    await h.goto('/test/audio.html');
+    await h.until('window.T && T.ready');
+  });
+  after(() => h && h.close());
+  const run = (name, body) => test(name, async (t) => {
+    try {
+      await body();
+      assert.deepEqual(h.errors, [], 'no page errors');
+    } catch (err) {
+      await saveShot(h.page, 'failed-' + t.name).catch(() => {});
+      throw err;
+    }
+  });
+
+  run('the mix: bus levels, mute and back, ducking under a call, the cockpit walls', async () => {
+    const m = await h.eval(() => T.mix());
+    for (const bus of ['out', 'vo', 'mu']) near(m.bus[bus], 0, 0.5, `${bus} against the reference`);
+    near(m.bus.outVsVo, -12, 0.5, 'a level of 0.5 is -12 dB');
+    assert.ok(db(m.masterMuted / m.masterOn) < -35, `muted: ${db(m.masterMuted / m.masterOn)} dB`);
+    near(db(m.masterBack / m.masterOn), 0, 0.5, 'back after unmuting');
+    assert.ok(m.backAfter <= 2 / 60 + 0.06, `the master came back ${m.backAfter} s after unmuting`);
+    near(db(m.ducked / m.world), -5.2, 0.3, 'the world under a call');
+    assert.ok(db(m.cockpit5k / m.outside5k) < -20, `cockpit at 5 kHz: ${db(m.cockpit5k / m.outside5k)} dB`);
+  });
+
+  run('a blast 1700 m away is heard 3.5 s later', async () => {
+    const b = await h.eval(() => T.blast());
+    near(b.heardAt, 3.5, 0.02, 'heard at');
+  });
+
+  run('the radio on a fixture pack: click, voice, hiss between words, break-ups, squelch tail, step-on beat', async () => {
+    const r = await h.eval(() => T.radio());
+    assert.equal(r.before, 0, 'silent before the call');
+    assert.ok(r.click > 0.02, `click ${r.click}`);
+    assert.ok(r.voice > 0.2, `voice ${r.voice}`);
+    assert.ok(r.gap > 0.01 && r.gapTone < 0.05 * r.voice, `hiss between words ${r.gap}, tone ${r.gapTone}`);
+    assert.ok(r.squelch > 0.02, `squelch tail ${r.squelch}`);
+    assert.ok(r.after < 1e-4, `silent after the close: ${r.after}`);
+    assert.equal(r.dropsStrong, 0, 'no break-ups on a strong signal');
+    assert.ok(r.dropsWeak >= 1, `break-ups at q 0.3: ${r.dropsWeak}`);
+    assert.ok(r.beat > 0.01 && r.beatTone < 0.01, `the beat alone after stepping on: ${r.beat}`);
+    assert.ok(r.beatAfter < 1e-4, 'nothing after the beat');
+    near(r.strongLen, r.plan.close - r.plan.open + 0.2, 1e-6, 'the answered length');
+  });
+
+  run('the committed packs decode, each shift inside the clamp', async () => {
+    const p = await h.eval(() => T.packs());
+    assert.equal(p.loaded, 10);
+    assert.ok(p.has, 'a core phrase is there');
+    for (const [pack, s] of Object.entries(p.measured)) {
+      // Packs with no phrase yet are silence: nothing to line up.
+      if (s === null || Number.isNaN(s)) { assert.equal(p.shifts[pack], 0, pack); continue; }
+      assert.ok(s >= -0.02 && s <= 0.12, `${pack}: measured shift ${s}`);
+    }
+  });
+});
