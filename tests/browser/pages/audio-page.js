@@ -185,3 +185,17 @@ async function packs() {
 }
 
 window.T = { ready: true, mix, blast, radio, packs };
+
+// Each committed pack fetched and decoded as the page does, timed (for the benchmark).
+window.T.decode = async () => {
+  const R = await import('/scripts/audio/radio.js');
+  const out = [];
+  for (const pack of R.PACKS) {
+    const bytes = await (await fetch('/data/voice/' + pack + '.mp3')).arrayBuffer();
+    const t0 = performance.now();
+    const c = new OfflineAudioContext(1, 1, 16000);
+    const b = await c.decodeAudioData(bytes.slice(0));
+    out.push({ pack, ms: performance.now() - t0, seconds: b.duration, mb: b.length * 4 / 1e6, bytes: bytes.byteLength });
+  }
+  return out;
+};
