@@ -274,8 +274,10 @@ void EndpointCore::on_relayed(std::size_t relay, const room::EndpointId& from, c
   if (!settings_.options.accepts || closing_ || conns_.size() >= kMaxConnections || from == id()) return;
   ngtcp2_pkt_hd hd{};
   if (ngtcp2_accept(&hd, data, size) != 0) return;
-  // No Retry through a relay: the relay proved the sender's address when it registered.
-  if (hd.token.len > 0) return;
+  // No Retry through a relay: the relay proved the sender's address when it
+  // registered. Ids cost nothing to make, though, so handshakes through the
+  // relays count together as one address's.
+  if (hd.token.len > 0 || relayed_handshakes() >= kMaxPerAddress) return;
   const VirtualAddress peer = paths_.attach_relayed(from, relay);
   start_server(peer, hd, nullptr, data, size);
   // Its registered addresses, to search for a direct path.
@@ -349,6 +351,12 @@ void EndpointCore::send_retry(const Udp::endpoint& from, const ngtcp2_pkt_hd& hd
 std::size_t EndpointCore::handshakes() const {
   std::size_t n = 0;
   for (const auto& [serial, conn] : conns_) n += !conn->open() && !conn->ended();
+  return n;
+}
+
+std::size_t EndpointCore::relayed_handshakes() const {
+  std::size_t n = 0;
+  for (const auto& [serial, conn] : conns_) n += !conn->open() && !conn->ended() && !paths_.address_of(conn->peer());
   return n;
 }
 

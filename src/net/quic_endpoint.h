@@ -105,6 +105,7 @@ class EndpointCore : public std::enable_shared_from_this<EndpointCore> {
   void accept_new(const Udp::endpoint& from, const std::uint8_t* data, std::size_t size);
   void send_retry(const Udp::endpoint& from, const ngtcp2_pkt_hd& hd);
   std::size_t handshakes() const;
+  std::size_t relayed_handshakes() const;
   std::size_t connections_from(const asio::ip::address& address) const;
   void retire(const std::shared_ptr<QuicConn>& conn);
 
