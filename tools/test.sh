@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the native tests
 # (GoogleTest, the app under Xvfb, the network tests) through CTest, then the
-# page's logic and browser tests through node's test runner.
+# page's logic and browser tests through node's test runner. Then the native
+# tests once more in sanitizer builds of their own trees: everything but the
+# fuzzers (which carry their own) under AddressSanitizer with
+# UndefinedBehaviorSanitizer in build-asan, and the rooms and transport with
+# the network process tests under ThreadSanitizer in build-tsan. A sanitizer
+# finding fails the test it happens in, and any report left behind fails the run.
+#
+#   SKARVEL_SANITIZERS="address thread" (the default), "address", or "" for none
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh || exit 1
@@ -15,5 +22,77 @@ mapfile -t node_tests < <(find tests tools -path '*/node_modules' -prune -o \
   \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
 if [ ${#node_tests[@]} -gt 0 ]; then
   node --test "${node_tests[@]}" || status=1
+fi
+
+# ---- sanitizer builds ----
+
+# The text of every sanitizer report a run left in the tree's report folder.
+findings() {
+  grep -rlE '^==[0-9]+==ERROR: [A-Za-z]+Sanitizer|^WARNING: ThreadSanitizer|^SUMMARY: [A-Za-z]+Sanitizer|: runtime error: ' \
+    "$1/sanitizer-reports" 2>/dev/null
+}
+
+# sanitized <kind> <tree> <cmake options...> -- <ctest options...>
+sanitized() {
+  local kind=$1 tree=$2 ok=0 t0=$SECONDS
+  shift 2
+  local configure=() tests=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do configure+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  tests=("$@")
+  echo "== $kind sanitizer build in $tree"
+  cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARVEL_SANITIZE="$kind" "${configure[@]}" >/dev/null &&
+    cmake --build "$tree" --parallel "$(nproc)" || ok=1
+  local built=$((SECONDS - t0))
+  if [ $ok -eq 0 ]; then
+    rm -rf "$tree/sanitizer-reports" && mkdir -p "$tree/sanitizer-reports"
+    ctest --test-dir "$tree" --output-on-failure --parallel "$(nproc)" "${tests[@]}" || ok=1
+    # A report from a process whose status nobody looked at (a test's child, a
+    # process stopped by a signal) fails the run too.
+    local reports
+    reports=$(findings "$tree")
+    if [ -n "$reports" ]; then
+      ok=1
+      echo "$kind sanitizer: reports in $tree/sanitizer-reports:"
+      for f in $reports; do echo "--- $f"; head -n 60 "$f"; done
+    fi
+  fi
+  [ $ok -eq 0 ] || status=1
+  timings+=("$kind: built in ${built} s, tested in $((SECONDS - t0 - built)) s$([ $ok -eq 0 ] || echo ', FAILED')")
+}
+
+# ThreadSanitizer needs its runtime and an address space it can map; a
+# toolchain or kernel without them is said so, not failed.
+tsan_works() {
+  local dir
+  dir=$(mktemp -d) || return 1
+  printf '#include <thread>\nint main(){int x=0;std::thread t([&]{x=1;});t.join();return x-1;}\n' >"$dir/t.cpp"
+  local why
+  why=$(c++ -std=c++20 -fsanitize=thread -o "$dir/t" "$dir/t.cpp" 2>&1 && "$dir/t" 2>&1) || {
+    echo "ThreadSanitizer does not run here, so its build is left out: $(echo "$why" | head -n 3)"
+    rm -rf "$dir"
+    return 1
+  }
+  rm -rf "$dir"
+}
+
+timings=()
+sanitizers=${SKARVEL_SANITIZERS-address thread}
+t_all=$SECONDS
+for kind in $sanitizers; do
+  case $kind in
+    address)
+      sanitized address build-asan -- -E '_fuzz$' ;;
+    thread)
+      if tsan_works; then
+        # Only what has threads of its own: rooms, transport and the relay they talk to.
+        sanitized thread build-tsan '-DSKARVEL_AREAS=src/room;src/net;src/relay;tests/net' -- -E '_fuzz$'
+      fi ;;
+    *) echo "SKARVEL_SANITIZERS: unknown sanitizer $kind"; status=1 ;;
+  esac
+done
+if [ -n "$sanitizers" ]; then
+  echo "sanitizer builds and runs added $((SECONDS - t_all)) s:"
+  printf '  %s\n' "${timings[@]}"
 fi
 exit $status
