@@ -283,3 +283,8 @@ export function run() {
 
 // Only the page's own load starts the game; a test importing this module does not.
 if (globalThis.document && document.getElementById('load')) run();
+
+// What this module says on the radio, for the voice generator.
+export const LINES = Object.freeze([
+  { voice: 'Control', pack: 'core', words: ["Data link's gone. You're on your own."] },
+]);

@@ -53,5 +53,5 @@ test('every speaker sounds different', () => {
     seen.add(sig);
     assert.ok(v.pitch >= 0 && v.pitch <= 99 && v.speed >= 80 && v.speed <= 450, who);
   }
-  assert.equal(seen.size, 16);
+  assert.equal(seen.size, 17);
 });

@@ -17,6 +17,7 @@ export const VOICES = Object.freeze({
   'Ice':           { voice: 'en-us+f4',          pitch: 44, speed: 144 },
   'Joker':         { voice: 'en-029+m6',         pitch: 62, speed: 182 },
   'Old Man':       { voice: 'en-gb+m8',          pitch: 24, speed: 136 },
+  'Control':       { voice: 'en-us+m7',          pitch: 40, speed: 162 },
 });
 // Anyone else (a callsign the modules name) speaks with this.
 export const PLAIN = Object.freeze({ voice: 'en-us+m2', pitch: 50, speed: 165 });
