@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Squads behind home routers, in network namespaces this test makes.
+"""Squads behind home routers, in network namespaces this test makes (and one
+scenario, loopback, of the same processes without namespaces).
 
 usage: netns_test.py TOOL RELAY SCENARIO   (SCENARIO: one of the functions in SCENARIOS)
 
@@ -122,14 +123,18 @@ def mend(router):
     in_ns(router, "nft", "delete", "table", "ip", "cut")
 
 
-def start_relay(address):
-    host, port = address.split(":")
-    p = subprocess.Popen(["ip", "netns", "exec", INET, RELAY_EXE, "--listen", address],
+def in_namespace(ns, command):
+    return ["ip", "netns", "exec", ns, *command] if ns else command
+
+
+def start_relay(address, ns=INET):
+    p = subprocess.Popen(in_namespace(ns, [RELAY_EXE, "--listen", address]),
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     processes.append(p)
     line = p.stdout.readline()
     if "listening" not in line:
         raise Failure(f"relay at {address} did not start: {line!r}")
+    p.address = line.split()[-1]
     return p
 
 
@@ -144,7 +149,7 @@ class Member:
 
     def __init__(self, name, ns, *args):
         self.name = name
-        self.proc = subprocess.Popen(["ip", "netns", "exec", ns, TOOL, *args], stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen(in_namespace(ns, [TOOL, *args]), stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, bufsize=1)
         processes.append(self.proc)
         self.lines = queue.Queue()
@@ -249,6 +254,21 @@ def squad(random_a=False, random_b=False):
 
 # ---- scenarios ----
 
+def loopback():
+    """No namespaces: the relay and both players on loopback, as the game's processes are run."""
+    relay = start_relay("127.0.0.1:0", ns=None)
+    code = new_code()
+    host = open_member("host", None, "host", code, relays=[relay.address])
+    guest = open_member("guest", None, "guest", code.upper(), relays=[relay.address])
+    guest.exchange(host, "by code alone")
+    host.exchange(guest, "and back")
+    guest.until_how(True)
+    host.send("/addresses")
+    listed = host.expect("addresses", lambda e: e.get("k") == "addresses")["list"]
+    if f"relay {relay.address}" not in listed:
+        raise Failure(f"host: own addresses {listed} lack the relay")
+
+
 def direct():
     """Routers that keep the inside port: the probes meet and the squad goes direct."""
     host, guest, _, _ = squad()
@@ -350,7 +370,8 @@ def moved():
     guest.never_saw(("left", "closed"))
 
 
-SCENARIOS = {f.__name__: f for f in (direct, relayed, fallback, mixed_paths, two_relays, moved)}
+SCENARIOS = {f.__name__: f for f in (loopback, direct, relayed, fallback, mixed_paths, two_relays, moved)}
+NEEDS_NO_NAMESPACES = {"loopback"}
 
 
 def can_run():
@@ -373,7 +394,7 @@ def main():
     if len(sys.argv) != 4 or sys.argv[3] not in SCENARIOS:
         print(__doc__, file=sys.stderr)
         return 2
-    why = can_run()
+    why = None if sys.argv[3] in NEEDS_NO_NAMESPACES else can_run()
     if why:
         print(f"SKIP {sys.argv[3]}: {why}")
         return SKIP
