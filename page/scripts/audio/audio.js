@@ -254,14 +254,16 @@ function loop(b, to, g = 0) {
   return { src, gain };
 }
 
-function shot(b, to, g = 1, rate = 1, when = 0) {
-  const gain = G(g, to);
+// `done` also runs when the shot ends (to release what it played through).
+function shot(b, to, g = 1, rate = 1, when = 0, done = null) {
+  if (!C || !b || !to) return null;
+  const gain = G(Number.isFinite(g) ? g : 0, to);
   const src = C.createBufferSource();
   src.buffer = b;
-  src.playbackRate.value = rate;
+  src.playbackRate.value = Number.isFinite(rate) && rate > 0 ? rate : 1;
   src.connect(gain);
-  src.start(C.currentTime + Math.max(0, when));
-  src.onended = () => gain.disconnect();
+  src.start(C.currentTime + (when > 0 ? when : 0));
+  src.onended = () => { gain.disconnect(); if (done) done(); };
   return src;
 }
 
@@ -297,8 +299,7 @@ function at(b, g, p, rate = 1, delay = true) {
   const pan = panner(x, y, z, false);
   const f = F('lowpass', 300 + 16000 * Math.exp(-d / 500), 0.3, B.ext);
   pan.connect(f);
-  const s = shot(b, pan, atLevel(g, d), rate, when);
-  s.onended = () => { pan.disconnect(); f.disconnect(); };
+  shot(b, pan, atLevel(g, d), rate, when, () => { pan.disconnect(); f.disconnect(); });
   shot(b, B.echo, 0.55 * atLevel(g, d), 0.97 * rate, when);
 }
 
@@ -307,9 +308,7 @@ function fx(b, g, rate, type, f, Q, when = 0, dest = null) {
   if (!live()) return null;
   const to = dest || B.out;
   const n = type ? F(type, f, Q, to) : to;
-  const s = shot(b, n, g, rate, when);
-  if (type) s.onended = () => n.disconnect();
-  return s;
+  return shot(b, n, g, rate, when, type ? () => n.disconnect() : null);
 }
 
 function build(ctx) {

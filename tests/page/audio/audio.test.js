@@ -341,6 +341,8 @@ test('one-shots: buses, filters, delays', () => {
   const gains = far.filter((n) => n.kind === 'gain').map((g) => g.gain.value);
   assert.ok(close(gains[0], atLevel(2.6, 1700)) && close(gains[1], 0.55 * atLevel(2.6, 1700)));
   assert.ok(srcs[1].outs[0].outs.includes(B.echo));
+  srcs[0].end();
+  assert.ok(pan.gone && far.find((n) => n.kind === 'filter').gone, 'the panner and filter go when the first copy ends');
   const near = made(() => sfx.whoosh({ x: 0, y: 0, z: 0 }));
   assert.equal(near.find((n) => n.kind === 'source').started.when, ctx.currentTime);
   assert.equal(made(() => sfx.boom({ x: NaN, y: 0, z: 0 })).length, 0, 'a NaN place plays nothing');
