@@ -72,8 +72,8 @@ void main() {
   float alpha = vB.y, alb = vB.z, heat = vB.w;
   float gap = sceneZ() - vDepth;
   vec2 nq = .16 * vQ + vec2(vSeed, 1.7 * vSeed);
-  float n1 = texture(tD, nq).r, n2 = texture(tD, nq * 2.7).r;
-  float ns = .62 * n1 + .38 * n2 + .3 - .3;
+  float n1 = texture(tD, nq).r, n2 = texture(tD, nq * 2.7 + .3).r;
+  float ns = .62 * n1 + .38 * n2;
   if (heat > 5.) {
     float g = exp(-7. * r2) * (1. - r2);
     vec3 col = mix(vec3(1., .72, .42), vTint, vTw) * g * heat * alpha * (1. - .6 * uNight);

@@ -165,7 +165,7 @@ T.project = (p) => {
 };
 
 // Effects around the shown jet: a boom, smoke, vapour ribbons off the tips and a contrail, tracers.
-T.fx = (what) => {
+T.fx = (what, age = 0.3) => {
   const J = T.J;
   parts.n = 0;
   for (const r of T.ribbons) r.dispose();
@@ -195,7 +195,7 @@ T.fx = (what) => {
   trc.end();
   const fwd = new Vector3();
   cam.getWorldDirection(fwd);
-  for (let i = 0; i < 20; i++) parts.update(0.05, cam.position, fwd);
+  for (let t = 0; t < age; t += 0.05) parts.update(0.05, cam.position, fwd);
   return { n: parts.n, drawn: parts.drawn, tracers: trc.n };
 };
 
