@@ -26,8 +26,8 @@ using RoomResult = room::Result<std::shared_ptr<Room>>;
 // One relay on its own thread, so a test can stop it.
 class LoopbackRelay {
  public:
-  LoopbackRelay()
-      : server_(io_, Udp::endpoint(asio::ip::make_address("127.0.0.1"), 0), relay::Limits{},
+  explicit LoopbackRelay(unsigned short port = 0)
+      : server_(io_, Udp::endpoint(asio::ip::make_address("127.0.0.1"), port), relay::Limits{},
                 [this](const std::string& line) {
                   std::lock_guard hold(mutex_);
                   log_.push_back(line);
@@ -289,6 +289,34 @@ TEST_F(RelayRoad, AForgedRegistrationAndASpoofedForwardAreRefused) {
   ASSERT_TRUE(guest.ok()) << guest.error;
   room::say(**guest.value, 0, "unharmed");
   EXPECT_TRUE(eventually([&] { return heard->has_state("unharmed"); }));
+  close(*guest.value);
+  close(*host.value);
+}
+
+TEST_F(RelayRoad, ASquadOnTheRelayOutlivesTheRelayRestarting) {
+  auto relay = std::make_unique<LoopbackRelay>();
+  const std::string name = relay->name();
+  const auto port = relay->address().port();
+  auto host_heard = std::make_shared<Heard>(), guest_heard = std::make_shared<Heard>();
+  auto host = open(*player({name}, false), "restart", true, host_heard);
+  ASSERT_TRUE(host.ok()) << host.error;
+  auto guest = open(*player({name}, false), "restart", false, guest_heard);
+  ASSERT_TRUE(guest.ok()) << guest.error;
+  room::say(**guest.value, 0, "before");
+  ASSERT_TRUE(eventually([&] { return host_heard->has_state("before"); }));
+
+  // A new run knows nobody: the first forwards it refuses make both register again.
+  relay.reset();
+  relay = std::make_unique<LoopbackRelay>(port);
+  room::say(**guest.value, 0, "after");
+  room::say(**host.value, 0, "after too");
+  EXPECT_TRUE(eventually([&] { return host_heard->has_state("after"); }));
+  EXPECT_TRUE(eventually([&] { return guest_heard->has_state("after too"); }));
+  EXPECT_TRUE(relay->logged("registered"));
+  {
+    std::lock_guard hold(guest_heard->mutex);
+    for (const auto& e : guest_heard->events) EXPECT_NE(e.kind, room::RoomEvent::Kind::closed);
+  }
   close(*guest.value);
   close(*host.value);
 }
