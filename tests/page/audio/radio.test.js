@@ -284,9 +284,12 @@ test('the queue with packs: takes Mate rate, missing keys, a call with nothing r
   const clip = ctx.since(i).find((n) => n.kind === 'source' && n.buffer && n.started.dur > 0.4);
   assert.ok(close(clip.playbackRate.value, mateRate('Viper')));
   run(3);
+  const j = ctx.nodes.length;
   call('Tower', 'Nothing recorded here, friend.');
   run(0.02);
   assert.ok(missing.has('Tower:nothing recorded here friend'));
+  const noise = ctx.since(j).filter((n) => n.kind === 'source' && n.buffer === audio().N.white && !n.loop);
+  assert.equal(noise.length, 4, 'the receiver still clicks open and closes with its squelch tail');
   assert.ok(commsState().left > 1 + 0.055 * 30 - 0.1, 'timed by the text, not half a second');
   clearComms();
   for (let k = 0; k < MAX_MISSING + 50; k++) { call('Z', 'w' + k); run(0.02); clearComms(); }
@@ -371,6 +374,19 @@ test('live receivers: by id, at most eight, the oldest closed', () => {
   assert.ok(first.outG.gone, 'the oldest was closed');
   assert.notEqual(liveSet('peer-0'), first);
   assert.equal(typeof first.open, 'function');
+});
+
+test('frames of the queue allocate nothing they keep', async () => {
+  const v8 = await import('node:v8');
+  const vm = await import('node:vm');
+  v8.setFlagsFromString('--expose-gc');
+  const gc = vm.runInNewContext('gc');
+  const used = () => { gc(); gc(); return process.memoryUsage().heapUsed; };
+  clearComms();
+  run(1);
+  const h0 = used();
+  for (let k = 0; k < 10000; k++) updateComms(1 / 60, E, false);
+  assert.ok(used() - h0 < 64 * 1024);
 });
 
 test('10,000 hostile calls: nothing throws, caps hold', () => {
