@@ -4,6 +4,7 @@
 //
 // One room_say with a hundred thousand, then a million extra keys must be
 // answered, and a version sent right behind it must answer within 1 s of it;
+// sixty-four large calls sent at once answer in the order they were sent;
 // every call holding a lone half of a surrogate pair gets the answer its case
 // names, never a refusal; and the app is still running afterwards. Waits poll
 // a condition with a deadline; a failure saves a screenshot to tests/artifacts/.
@@ -12,7 +13,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { appEnv, launch, report, screenshot, startXvfb, waitFor } from './harness.mjs';
-import { BIG_CALLS, LONE_HALVES } from './bridge-page/scripts/cases.js';
+import { BIG_CALLS, BURST, LONE_HALVES } from './bridge-page/scripts/cases.js';
 
 const FOLLOW_MS = 1000; // how long after the big call's answer the version may come
 
@@ -39,6 +40,11 @@ async function main(exe) {
         `the version came ${b.versionAfterBigMs.toFixed(0)} ms after the answer to ${b.extra} extra keys`);
     }
 
+    // Large calls read aside still answer in the order they were sent.
+    const sent = [...Array(BURST.calls).keys(), 'version'];
+    assert.deepEqual(r.burst.order, sent, 'a burst of large calls answers in order');
+    assert.deepEqual(r.burst.answers, [...Array(BURST.calls).fill({ ok: null }), { ok: '1.0.0' }]);
+
     assert.deepEqual(r.lone.map((l) => l.what), LONE_HALVES.map((c) => c.what));
     const got = r.lone.map((l) => [l.what, l.answer]);
     const want = LONE_HALVES.map((c) => [c.what, c.want.saved ? { ok: path.join(downloads, c.want.saved) } : c.want]);
@@ -50,6 +56,7 @@ async function main(exe) {
     assert.equal(run.code, undefined, 'the app is still running');
     for (const b of r.big)
       console.log(`bridge: room_say with ${b.extra} extra keys answered in ${b.bigMs.toFixed(0)} ms, version ${b.versionAfterBigMs.toFixed(0)} ms later`);
+    console.log(`bridge: ${BURST.calls} calls of ${BURST.chars} characters at once answered in order`);
     console.log(`bridge: ${r.lone.length} lone-half calls answered as named, none refused`);
   } catch (e) {
     screenshot(x.display, 'bridge');

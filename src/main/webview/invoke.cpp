@@ -7,6 +7,9 @@
 #include "webview/webview.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace skarvel::webview {
@@ -77,6 +80,62 @@ bool page_is_ours(WebKitWebView* view) {
 
 }  // namespace
 
+// One thread reads every large call text in turn: the calls are handed on in
+// order anyway, and a page that posts many cannot make a thread for each.
+class CallReader {
+ public:
+  using Done = std::function<void(CallText)>;  // runs on the reader's thread
+
+  CallReader() : thread_([this] { run(); }) {}
+  // Finishes the text in hand and drops the rest; their calls answer "no answer".
+  ~CallReader() {
+    {
+      std::lock_guard hold(mutex_);
+      stop_ = true;
+      jobs_.clear();
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  void read(std::string text, std::string token, Done done) {
+    {
+      std::lock_guard hold(mutex_);
+      jobs_.push_back({std::move(text), std::move(token), std::move(done)});
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  struct Job {
+    std::string text;
+    std::string token;
+    Done done;
+  };
+
+  void run() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock hold(mutex_);
+        wake_.wait(hold, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      CallText read = read_call_text(job.text, job.token);
+      std::string().swap(job.text);
+      job.done(std::move(read));
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stop_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
 std::string answer_text(const Answer& answer) {
   Json j = answer.ok ? Json{{"ok", true}, {"value", answer.value}} : Json{{"ok", false}, {"error", answer.error}};
   return dump(j);
@@ -89,6 +148,8 @@ Bridge::Bridge(WebKitWebView* view, Window* window, CommandHandler handler, std:
       token_(std::move(token)),
       granted_(granted),
       reply_context_(loop_owned(jsc_context_new(), unref_context)) {}
+
+Bridge::~Bridge() = default;
 
 void Bridge::attach(WebKitUserContentManager* content) {
   std::string signal = "script-message-with-reply-received::" + std::string(kMessageHandler);
@@ -138,18 +199,23 @@ void Bridge::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
   in->respond = std::move(respond);
   in->load = load_;
   incoming_.push_back(in);
-  if (text.size() < kReadAside) {
+  if (text.size() >= kReadAside && !reader_) {
+    try {
+      reader_ = std::make_unique<CallReader>();
+    } catch (const std::system_error&) {
+      // No thread to be had: read it here, slower but answered all the same.
+    }
+  }
+  if (text.size() < kReadAside || !reader_) {
     in->read = read_call_text(text, token_);
     return drain();
   }
-  std::thread([weak = weak_from_this(), in, text = std::move(text), token = token_]() mutable {
-    CallText read = read_call_text(text, token);
-    std::string().swap(text);
+  reader_->read(std::move(text), token_, [weak = weak_from_this(), in](CallText read) {
     post_to_event_loop([weak, in, read = std::move(read)]() mutable {
       in->read = std::move(read);
       if (auto b = weak.lock()) b->drain();
     });
-  }).detach();
+  });
 }
 
 void Bridge::drain() {

@@ -15,12 +15,16 @@
 
 namespace skarvel::webview {
 
+// Reads large call texts one at a time on a thread of its own (see invoke.cpp).
+class CallReader;
+
 class Bridge : public std::enable_shared_from_this<Bridge> {
  public:
   // granted: whether the capability names this window; if not, every call is refused.
   Bridge(WebKitWebView* view, Window* window, CommandHandler handler, std::string token, bool granted);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
+  ~Bridge();
 
   // Registers the message handler and injects the page script. Event-loop thread.
   void attach(WebKitUserContentManager* content);
@@ -69,6 +73,7 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
   bool flush_posted_ = false;
   std::deque<std::shared_ptr<Incoming>> incoming_;  // JSON calls in the order they came
   std::shared_ptr<JSCContext> reply_context_;  // answers to the page's calls are made in it
+  std::unique_ptr<CallReader> reader_;         // started with the first large call
 };
 
 // A responder that runs finish(answer text) on the event loop exactly once:

@@ -7,6 +7,8 @@
 
 // Extra keys beside { ch: 0, s: "x" } in one room_say.
 export const BIG_CALLS = [100_000, 1_000_000];
+// Large calls sent all at once, each too large to be read on the event loop.
+export const BURST = { calls: 64, chars: 300_000 };
 
 const NOT_HANDLED = { error: 'not handled' };
 const SAID = { ok: null }; // no room is open: the text is dropped

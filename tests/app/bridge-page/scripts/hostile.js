@@ -1,7 +1,7 @@
 // Calls the app the way a hostile page would, through the page's own bridge,
 // and reports each answer through the fixture-only command "fixture_report".
 // The test reads the answers; this page only records them.
-import { BIG_CALLS, LONE_HALVES, RAW } from './cases.js';
+import { BIG_CALLS, BURST, LONE_HALVES, RAW } from './cases.js';
 
 const bridge = window.__SKARVEL__;
 
@@ -24,9 +24,23 @@ async function bigCall(extra) {
   return { extra, big: b, version: v, bigMs: at.big - t0, versionAfterBigMs: at.version - at.big };
 }
 
+// BURST.calls large room_says at once, then a version: the order the answers came in.
+async function burst() {
+  const order = [];
+  const calls = [];
+  for (let i = 0; i < BURST.calls; i++) {
+    const s = String(i).padEnd(BURST.chars, '.');
+    calls.push(answer(bridge.invoke('room_say', { ch: 1, s })).then((a) => (order.push(i), a)));
+  }
+  calls.push(answer(bridge.invoke('version', {})).then((a) => (order.push('version'), a)));
+  const answers = await Promise.all(calls);
+  return { order, answers };
+}
+
 async function main() {
   const results = { big: [], lone: [] };
   for (const extra of BIG_CALLS) results.big.push(await bigCall(extra));
+  results.burst = await burst();
   for (const c of LONE_HALVES) {
     const body = c.raw ? new Uint8Array(RAW) : { ...c.args, ...(c.channel ? { on: new bridge.Channel() } : {}) };
     const options = c.header === undefined ? {} : { headers: { name: c.header } };
