@@ -27,10 +27,12 @@ export async function waitFor(what, fn, timeoutMs = 30000) {
   }
 }
 
-// Xvfb picks a free display and names it on fd 3.
+// Xvfb picks a free display and names it on fd 3. Without -noreset it resets
+// whenever its last client goes, and a client that connects meanwhile (the app
+// starting just as a probe of the window ends) is refused.
 export function startXvfb() {
   return new Promise((resolve, reject) => {
-    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${SCREEN.w}x${SCREEN.h}x24`, '-nolisten', 'tcp'], {
+    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${SCREEN.w}x${SCREEN.h}x24`, '-nolisten', 'tcp', '-noreset'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
     });
     let text = '';
