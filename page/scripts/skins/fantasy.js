@@ -1,0 +1,2 @@
+// Schemes of the set "Fantasy" drawn with the kit; none painted yet.
+export default Object.freeze([]);
