@@ -134,7 +134,7 @@ async function bench(exe, relayExe, events) {
     await b.must({ do: 'hear', from: ids[1] });
     const cpu0 = a.pageCpu();
     const t0 = performance.now();
-    const sent = await a.must({ do: 'events', n: events, every: 50 }, events * 200 + 30000);
+    const sent = await a.must({ do: 'events', count: events, every: 50 }, events * 200 + 30000);
     const wallS = (performance.now() - t0) / 1000;
     const cpu = a.pageCpu() - cpu0;
     const got = await b.must({ do: 'figures' });

@@ -119,7 +119,7 @@ export class Pilot {
         continue;
       }
       const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      if (!/WebProcess/i.test(name)) continue;
+      if (!/^WebKitWebProc/.test(name)) continue; // the name is cut to 15 characters
       const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       best = (best ?? 0) + (Number(f[11]) + Number(f[12])) / clockTicks();
     }

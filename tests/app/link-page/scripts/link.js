@@ -118,7 +118,7 @@ const DO = {
     quiet = true;
     bench.tickMs = 0;
     bench.sends = 0;
-    for (let i = 0; i < c.n; i++) {
+    for (let i = 0; i < c.count; i++) {
       room.ev('B', wall());
       await new Promise((r) => setTimeout(r, c.every));
     }
