@@ -9,7 +9,7 @@ import {
 import { airframe, isParts } from './model.js';
 import { engineKind } from './engines.js';
 import { haze } from '../render/jet.js';
-import { skinTex, foeTex, fitOf, panelMap, byId, canvas } from './paint.js';
+import { skinTex, foeTex, fitOf, panelMap, byId, canvas, wear } from './paint.js';
 import { COCKPITS, sit } from './cockpit.js';
 import { shine } from './glass.js';
 import { dice, paintSkin } from '../skins/index.js';
@@ -118,6 +118,8 @@ export function makeCraft(def, env, skinId = 'grey') {
     return c;
   };
   const root = copy(air.root);
+  // Its paint stays on the card while the model is in a scene.
+  wear(M.skin, root);
   const nodes = {};
   for (const name in air.nodes) nodes[name] = map.get(air.nodes[name]);
   const A = air.J;
