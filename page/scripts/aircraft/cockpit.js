@@ -162,6 +162,8 @@ export function cockpitOf(def) {
   if (st.stick) grip(-0.38 * D, -0.52, -0.38);
   const glowM = st.glow ? new MeshBasicMaterial({ color: new Color(...st.glow), toneMapped: false }) : null;
   for (const f of st.frames || []) if (f.length >= 2) g.add(new Mesh(tube(f, st.r ?? 0.017, 40, 6), glowM || frameM));
+  // The cockpit camera stands at the eye in the jet's own space, so the cockpit does too.
+  if (Array.isArray(c.eye) && c.eye.length >= 3 && c.eye.every(Number.isFinite)) g.position.set(c.eye[0], c.eye[1], c.eye[2]);
   g.userData.style = st;
   g.userData.cv = cv;
   g.userData.tex = tex;

@@ -211,8 +211,9 @@ T.cockpit = (id) => {
   l.position.set(0.3, 1, 0.5);
   cps.add(l);
   const cc = new PerspectiveCamera(68, W / H, 0.04, 20);
-  cc.position.set(0, 0, 0);
-  cc.lookAt(0, -0.3, -1);
+  // The cockpit stands at the eye in the jet's space, as the game's cockpit camera does.
+  cc.position.copy(c.position);
+  cc.lookAt(c.position.x, c.position.y - 0.3, c.position.z - 1);
   cc.updateMatrixWorld();
   if (c.ctx) {
     const x = c.ctx;
