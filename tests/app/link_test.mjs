@@ -14,7 +14,7 @@
 // bench: presence and events from one guest to another through the host, and
 // the sending page's CPU per presence sent. Prints figures, asserts nothing.
 import assert from 'node:assert/strict';
-import { screenshot, startXvfb, x11 } from './harness.mjs';
+import { screenshot, startXvfb, waitFor, x11 } from './harness.mjs';
 import { Pilot, quantile, startRelay } from './squad.mjs';
 
 const PING = /^Connected (directly|through a relay), \d+ ms$/;
@@ -78,12 +78,13 @@ async function check(exe, relayExe) {
     x11(x.display, 'xdotool', ['windowunmap', '--sync', win]);
     await host.until('its page hidden', (s) => s.hidden && !s.host);
     const rest = everyone.filter((id) => id !== ids[0]);
-    let lead = null;
-    for (const g of guests) {
-      const s = await g.until('a new lead among the other three', (s) => s.lead && s.lead !== ids[0] && same(s.pilots, rest), 20000);
-      lead = lead ?? s.lead;
-      assert.equal(s.lead, lead, `${g.label} follows the same new lead`);
-    }
+    // The three agree on one new lead, and that one alone thinks it leads.
+    const lead = await waitFor('one new lead among the other three', () => {
+      const ss = guests.map((g) => (g.poll(), g.status));
+      const l = ss[0].lead;
+      const agreed = l && l !== ids[0] && ss.every((s) => s.lead === l && same(s.pilots, rest));
+      return agreed && ss.filter((s) => s.host).length === 1 ? l : null;
+    }, 20000);
     assert.equal(lead, rest[0], 'the lowest id among the active pilots claims');
     const leads = guests.filter((g) => g.status.host).map((g) => g.label);
     assert.equal(leads.length, 1, `one lead: ${leads}`);
