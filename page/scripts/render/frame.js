@@ -382,7 +382,8 @@ export function world(dt, cp) {
   const f = S.mode === 'replay' && S.rep && S.rep.focus ? S.rep.focus : S.me;
   S.focus = f || null;
   U.uFrame.value = S.frame;
-  U.uTime.value = S.time % 3600;
+  // Wrapped where the wind-moved noise tiles come round whole, so the wrap never jumps.
+  U.uTime.value = S.time % 4096;
   U.uCam.value.copy(cam.position);
   V.uInvP.value.copy(cam.projectionMatrixInverse);
   V.uCamW.value.copy(cam.matrixWorld);
