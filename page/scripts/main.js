@@ -13,6 +13,7 @@ import { U, bakeNoise, bakeSky, NEAR, FAR } from './render/gl.js';
 import { loadWorld, makeTerrain, makeSky, makeEnv } from './render/world.js';
 import { makeClouds, V } from './render/clouds.js';
 import { makePost } from './render/post.js';
+import { fitAnisotropy } from './render/filtering.js';
 import { Particles, Tracers } from './render/fx.js';
 import { haze } from './render/jet.js';
 import { advance, tick, size, maxS, world, quietRounds } from './render/frame.js';
@@ -69,6 +70,8 @@ function renderer() {
     R.dispose();
     throw new Error(GL_MESSAGE);
   }
+  // Before any texture is uploaded: a software rasterizer draws the world without anisotropy.
+  fitAnisotropy(R);
   if (TEST) {
     R.debug.onShaderError = (ctx, program, vs, fs) => {
       const log = (s) => ctx.getShaderInfoLog(s) || '';
@@ -251,6 +254,8 @@ function failed(err) {
   $('bar').style.width = '0';
 }
 
+const started = () => S.mode !== 'load' && !!S.cam;
+
 // The test console: the game stepped by hand, frame by frame.
 function console_() {
   const live = (o, name, get, set) => Object.defineProperty(o, name, { get, set, enumerable: true });
@@ -258,10 +263,13 @@ function console_() {
     S, features, ask, claim: claims.claim, call, missing, ptt: ptt.ptt, net, room, pad, press, nav, start,
     key, hit, av, slide: slides.slide, rec, breakParts, startReplay, BASES, nearest, local, test: testing.helpers,
     toMenu,
-    step: (dt = 1 / 60) => advance(dt),
-    sim: (dt = 1 / 60) => step(dt),
-    quiet: (n = 1, dt = 1 / 60) => quietRounds(n, dt),
-    draw: (dt = 1 / 60) => world(dt, false),
+    // Until start-up has built the world (or when it failed) there is nothing to
+    // step: these do nothing and say so. `G.ready` settles once start-up ends.
+    ready: null,
+    step: (dt = 1 / 60) => started() && (advance(dt), true),
+    sim: (dt = 1 / 60) => started() && (step(dt), true),
+    quiet: (n = 1, dt = 1 / 60) => started() && (quietRounds(n, dt), true),
+    draw: (dt = 1 / 60) => started() && (world(dt, false), true),
     setView: (v) => { S.view = v; }, setVision: (v) => { S.vision = v; }, setAssist: (v) => { S.assist = v; },
     setLull: (v) => { S.lull = v; }, setWave: (v) => { S.wave = v; },
   };
@@ -277,8 +285,10 @@ function console_() {
 export function run() {
   globalThis.__started = true;
   listen();
-  if (TEST) globalThis.G = console_();
-  return boot().catch(failed);
+  const G = TEST ? (globalThis.G = console_()) : null;
+  const done = boot().catch(failed);
+  if (G) G.ready = done.then(started);
+  return done;
 }
 
 // Only the page's own load starts the game; a test importing this module does not.
