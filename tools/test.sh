@@ -18,10 +18,17 @@ mkdir -p tests/artifacts
 status=0
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" || status=1
 
-mapfile -t node_tests < <(find tests tools -path '*/node_modules' -prune -o \
+# Logic tests run side by side; browser tests each start a chromium drawing in
+# software, so at most half the cores' worth of them run at once.
+mapfile -t node_tests < <(find tests tools -path '*/node_modules' -prune -o -path tests/browser -prune -o \
   \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
+mapfile -t browser_tests < <(find tests/browser \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
 if [ ${#node_tests[@]} -gt 0 ]; then
   node --test "${node_tests[@]}" || status=1
+fi
+if [ ${#browser_tests[@]} -gt 0 ]; then
+  browsers=$(( $(nproc) / 2 )); [ "$browsers" -ge 1 ] || browsers=1
+  node --test --test-concurrency="$browsers" "${browser_tests[@]}" || status=1
 fi
 
 # ---- sanitizer builds ----

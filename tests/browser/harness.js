@@ -80,7 +80,9 @@ export async function open({ width = 320, height = 180 } = {}) {
   page.on('console', (msg) => { if (msg.type() === 'error') errors.push(msg.text()); });
   return {
     page, base, errors,
-    goto: (p) => page.goto(base + p, { waitUntil: 'load' }),
+    // A page loads some hundred modules; several browsers drawing in software at
+    // once can take well over the default half minute to do so.
+    goto: (p) => page.goto(base + p, { waitUntil: 'load', timeout: 180000 }),
     // Waits for a page expression to be truthy; page errors end the wait early.
     async until(expr, timeout = 120000) {
       await page.waitForFunction(`(${expr}) || (window.__failed && window.__failed.length)`, null,
