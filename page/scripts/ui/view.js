@@ -246,7 +246,9 @@ function ladder(h) {
   if (!(ppd > 0)) return;
   x.save();
   x.beginPath();
-  x.rect(b[0] - 210, b[1] - 190, 420, 380);
+  // Kept below the heading tape: on a short window the ladder would run over it.
+  const top = Math.max(b[1] - 190, 62);
+  x.rect(b[0] - 210, top, 420, Math.max(0, b[1] + 190 - top));
   x.clip();
   x.translate(b[0], b[1]);
   x.rotate(-h.bank);
@@ -341,7 +343,8 @@ function tape(h) {
     seg(px, base, px, base - (n % 10 === 0 ? 9 : 5));
   }
   x.stroke();
-  for (let d = Math.floor((hdg - 40) / 30) * 30; d <= hdg + 40; d += 30) {
+  // Labels whole or not at all: one cut by the tape's edge reads as another number.
+  for (let d = Math.ceil((hdg - 28) / 30) * 30; d <= hdg + 28; d += 30) {
     const n = ((d % 360) + 360) % 360;
     txt(HDG[n / 30], cx + (d - hdg) * 5, base - 20, 'center', 12);
   }
