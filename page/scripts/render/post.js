@@ -97,7 +97,18 @@ uniform mat4 uInvP, uCamW, uPrevVP;
 in vec2 vUv;
 layout(location = 0) out vec4 oC;
 float hash11(float n) { return hash12(vec2(n, n * .7315 + 11.17)); }
-vec3 scene(vec2 uv) { return fin(texture(tIn, uv)).rgb; }
+// Bilinear by hand, each texel checked on its own: a filtered read would carry a
+// broken texel into its neighbours.
+vec4 src(vec2 uv) {
+  vec2 sz = vec2(textureSize(tIn, 0)), g = uv * sz - .5, f = fract(g);
+  ivec2 b = ivec2(floor(g)), top = ivec2(sz) - 1;
+  vec4 a0 = fin(texelFetch(tIn, clamp(b, ivec2(0), top), 0));
+  vec4 a1 = fin(texelFetch(tIn, clamp(b + ivec2(1, 0), ivec2(0), top), 0));
+  vec4 a2 = fin(texelFetch(tIn, clamp(b + ivec2(0, 1), ivec2(0), top), 0));
+  vec4 a3 = fin(texelFetch(tIn, clamp(b + ivec2(1, 1), ivec2(0), top), 0));
+  return mix(mix(a0, a1, f.x), mix(a2, a3, f.x), f.y);
+}
+vec3 scene(vec2 uv) { return src(uv).rgb; }
 float depthAt(vec2 uv) { return linZ(texture(tDepth, uv).r); }
 float grey(vec3 c) { return dot(c, vec3(1. / 3.)); }
 void main() {
@@ -135,7 +146,7 @@ void main() {
   if (pc.w > 0.) vel = (uv - (pc.xy / pc.w * .5 + .5)) * .5 * uBlur;
   float vl = length(vel);
   if (vl > .018) vel *= .018 / vl;
-  vec4 raw = fin(texture(tIn, uv));
+  vec4 raw = src(uv);
   vec3 col;
   // 5. Motion blur of the far world only; otherwise lens fringes.
   if (zc > 70. && length(vel) > .0006) {

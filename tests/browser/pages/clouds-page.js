@@ -211,6 +211,55 @@ T.means = (blocks, which = 'out') => {
   });
 };
 
+// Comparisons made on the page, so whole pictures need not travel.
+const snaps = {};
+T.snap = (which, name = which) => { snaps[name] = T.read(which); return true; };
+// Pixels of `which` against a snap: how many differ by more than tol, the largest
+// difference, the mean, and how many are not finite. `mask` (x, y) => bool picks pixels.
+function compare(a, b, tol, pick) {
+  let count = 0, max = 0, sum = 0, n = 0, bad = 0;
+  for (let i = 0; i < a.px.length / 4; i++) {
+    const x = i % a.w, y = Math.floor(i / a.w);
+    if (pick && !pick(x, y)) continue;
+    let d = 0;
+    for (let c = 0; c < 4; c++) {
+      const u = a.px[i * 4 + c], v = b.px[i * 4 + c];
+      if (typeof u === 'string' || typeof v === 'string') { bad++; d = Infinity; break; }
+      d = Math.max(d, Math.abs(u - v));
+    }
+    if (d > tol) count++;
+    if (Number.isFinite(d)) { max = Math.max(max, d); sum += d; }
+    n++;
+  }
+  return { count, max, mean: sum / Math.max(n, 1), n, bad };
+}
+const picker = (box) => (box ? (x, y) => x >= box[0] && y >= box[1] && x < box[2] && y < box[3] : null);
+T.delta = (which, name = which, tol = 0, box = null) => compare(T.read(which), snaps[name], tol, picker(box));
+T.diff = (a, b, tol = 0, box = null) => compare(T.read(a), T.read(b), tol, picker(box));
+// Largest channel value of each row of a picture, bottom row first.
+T.rows = (which = 'out') => {
+  const { w, h, px } = T.read(which);
+  const out = [];
+  for (let y = 0; y < h; y++) {
+    let m = 0;
+    for (let x = 0; x < w; x++) for (let c = 0; c < 3; c++) { const v = px[(y * w + x) * 4 + c]; m = typeof v === 'string' ? Infinity : Math.max(m, Math.abs(v)); }
+    out.push(m);
+  }
+  return out;
+};
+// Values of picture `which` at pixels [[x, y], ...].
+T.at = (which, points) => {
+  const { w, px } = T.read(which);
+  return points.map(([x, y]) => px.slice((y * w + x) * 4, (y * w + x) * 4 + 4));
+};
+// Share of pixels of a picture whose channel c passes a test (lt: below a value).
+T.share = (which, c, lt) => {
+  const { px } = T.read(which);
+  let k = 0;
+  for (let i = c; i < px.length; i += 4) if (px[i] < lt) k++;
+  return k / (px.length / 4);
+};
+
 T.memory = () => ({ ...renderer.info.memory });
 T.resize = (w, h) => { clouds.resize(w, h); post.resize(w * 2.4, h * 2.4); };
 
