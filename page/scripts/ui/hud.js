@@ -216,9 +216,10 @@ const talking = (a, who) => who.slice(0, 40) + ' is talking';
 
 function padSwap(E) {
   const on = !!pad.on;
-  if (on === S.padWas && E && HID.has(E.padn)) return;
+  // The first frame on a page writes the lists' state once even without a change.
+  if (on === S.padWas && (!E || HID.has(E.padn))) return;
+  if (on !== S.padWas) PADS.clear();
   S.padWas = on;
-  PADS.clear();
   if (!E) return;
   const body = globalThis.document && globalThis.document.body;
   if (body) setClass(body, 'pad', on);

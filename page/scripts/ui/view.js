@@ -118,7 +118,9 @@ export function sizeHud(w, h) {
   if (canvas.style) { canvas.style.width = W + 'px'; canvas.style.height = H + 'px'; }
 }
 
-export const hudSize = () => ({ W, H, ratio });
+// The HUD's size in CSS pixels and its pixel ratio (one record, kept up to date).
+const SIZE = { W, H, ratio };
+export const hudSize = () => { SIZE.W = W; SIZE.H = H; SIZE.ratio = ratio; return SIZE; };
 
 // Opacity for what follows; false when there is nothing to draw.
 function alpha(a) {
