@@ -42,7 +42,7 @@ function frame(me, cp = false) {
 }
 
 function time(name, n, fn) {
-  for (let i = 0; i < 500; i++) fn(i);
+  for (let i = 0; i < 3000; i++) fn(i);
   const t0 = process.hrtime.bigint();
   for (let i = 0; i < n; i++) fn(i);
   const us = Number(process.hrtime.bigint() - t0) / n / 1000;

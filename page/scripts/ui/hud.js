@@ -9,7 +9,7 @@
 import { Vector3 } from 'three';
 import { S, net, rem, $ } from '../core/state.js';
 import { each, ask } from '../core/plug.js';
-import { clamp, seeded } from '../core/math.js';
+import { clamp } from '../core/math.js';
 import { groundH } from '../render/world.js';
 import { HB, TD, nearest, local, world, pathY } from '../world/base.js';
 import { FLIGHT } from '../aircraft/laws.js';
@@ -618,8 +618,6 @@ function nearestFour(list, me, cam) {
   }
 }
 
-let lastRack = null;
-
 export function sound(dt, cp) {
   const me = S.me, cam = S.cam;
   const rep = S.mode === 'replay' && S.rep ? S.rep : null;
@@ -663,11 +661,8 @@ export function sound(dt, cp) {
   MIX.paused = S.mode === 'pause' && !net.on;
   updateAudio(fin(dt) ? dt : 0, MIX);
   mixArms(S.mode === 'play' && airborne);
+  // Tried again each frame until it takes (the sound may not have started yet).
   const rack = me && me.arms;
-  if (rack && rack !== lastRack && rack !== S.primed) {
-    lastRack = rack;
-    if (prime(rack)) S.primed = rack;
-  }
+  if (rack && rack !== S.primed && prime(rack)) S.primed = rack;
 }
 
-export const _test = { seedScreens: (n) => seedScreens(seeded(n)) };
