@@ -194,6 +194,8 @@ export function buildSkins() {
   const tabs = $('sktabs');
   tabs.textContent = '';
   for (const set of SETS) {
+    // A set with no schemes yet gets no tab.
+    if (!SKINS.some((s) => s.set === set)) continue;
     const b = document.createElement('button');
     b.className = 'btn small';
     b.dataset.set = set;
