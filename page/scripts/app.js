@@ -33,6 +33,9 @@
   // The room session of the latest join: its page channel, the messages held until its
   // records exist, and whether that replay is done. Only this session's messages are served.
   let cur = null;
+  // The room_close in flight, if any: the native side may serve a close and an open sent right
+  // after it in either order, so an open waits for it (else the close ends the new room).
+  let closing = null;
 
   const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
   const isId = (v) => typeof v === 'string' && v.length > 0 && v.length <= MAX_ID;
@@ -123,11 +126,7 @@
         if (chans.get(r.ch) === r) chans.delete(r.ch);
         if (r.ch !== 0 || !was || r.session !== cur) return;
         endSession();
-        try {
-          await call('room_close', {});
-        } catch (e) {
-          // Closing a room that is already gone.
-        }
+        await closeRoom();
       },
     });
     return r;
@@ -240,7 +239,25 @@
     const all = [...chans.values()];
     chans.clear();
     for (const r of all) r.shut();
-    call('room_close', {}).catch(() => {});
+    closeRoom();
+  }
+
+  // Failures are ignored: closing a room that is already gone.
+  function closeRoom() {
+    const p = call('room_close', {}).then(() => {}, () => {});
+    closing = p;
+    p.then(() => {
+      if (closing === p) closing = null;
+    });
+    return p;
+  }
+
+  // The answer to a join that another join or a close overtook.
+  function ended(session) {
+    session.on.close();
+    const dead = record(0, session);
+    dead.live = false;
+    return dead.api;
   }
 
   function shutAll() {
@@ -257,6 +274,10 @@
     const session = { on, early: [], replayed: false };
     cur = session;
     on.onmessage = (m) => handle(session, m);
+    if (closing) {
+      await closing;
+      if (cur !== session) return ended(session);
+    }
     let id;
     try {
       id = await call('room_open', { code, host: !!host, on });
@@ -268,10 +289,7 @@
     }
     if (cur !== session) {
       // Another join or a close came first: this room is already being replaced.
-      on.close();
-      const dead = record(0, session);
-      dead.live = false;
-      return dead.api;
+      return ended(session);
     }
     me = isId(id) ? id : String(id).slice(0, MAX_ID) || 'me';
     const r = record(0, session);

@@ -213,6 +213,35 @@ test('a second join while the first is opening: the first answers an ended room,
   assert.equal(p.said('room_close').length, 0, 'leaving the replaced room leaves the new one open');
 });
 
+test('a room_open waits for the room_close before it, so that close cannot end the new room', async () => {
+  const ways = {
+    'a closed event': (first) => first.on.send({ k: 'closed', why: 'host left' }),
+    'a leave not awaited': (first) => { first.api.leave(); },
+  };
+  for (const [how, end] of Object.entries(ways)) {
+    const order = [];
+    let release;
+    const p = bridgePage({
+      commands: {
+        room_open: (a) => (order.push('open ' + a.code), a.code),
+        room_close: () => (order.push('close'), new Promise((r) => (release = () => r(null)))),
+      },
+    });
+    const first = await joined(p, 'sk-aaaaaa');
+    end(first);
+    const next = first.lobby.join('sk-bbbbbb', true);
+    await flush();
+    assert.deepEqual(order, ['open aaaaaa', 'close'], `${how}: no open while the close is in flight`);
+    release();
+    const api = await next;
+    assert.deepEqual(order, ['open aaaaaa', 'close', 'open bbbbbb'], how);
+    const seen = [];
+    api.onPeers((c) => seen.push(c));
+    await flush();
+    assert.deepEqual(ids(seen[0].peers), ['bbbbbb'], `${how}: the new room is live`);
+  }
+});
+
 test('peer text that is no JSON object is ignored; bad ids and our own id change nothing', async () => {
   const p = bridgePage();
   const { seen, on, api } = await joined(p);
