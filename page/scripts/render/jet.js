@@ -3,7 +3,7 @@
 // cloud shadow, moving lights and haze, and wear a paint scheme laid on in metres.
 import { MeshStandardMaterial, Vector2, Vector4 } from 'three';
 import { U, G_COMMON } from './gl.js';
-import { skinTex } from '../aircraft/paint.js';
+import { skinTex, wear } from '../aircraft/paint.js';
 
 export { loft, mirror, wing } from '../aircraft/shapes.js';
 
@@ -227,7 +227,10 @@ export function haze(material, tex, shade, o = {}) {
 export function plating(env, shade, skinId = 'black') {
   const m = new MeshStandardMaterial({ envMap: env || null, envMapIntensity: 0.8, metalness: 0.35, roughness: 0.5 });
   const tex = skinTex(skinId);
-  return haze(m, tex, shade || ONE);
+  haze(m, tex, shade || ONE);
+  // Set pieces keep their paint on the card until their material goes.
+  wear(m);
+  return m;
 }
 
 // A plain material in full sunlight, no paint.
