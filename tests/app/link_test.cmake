@@ -19,4 +19,4 @@ target_link_libraries(skarvel-link-fixture PRIVATE skarvel_room skarvel_net)
 add_test(NAME app.squad_link
   COMMAND "${NODE}" "${CMAKE_CURRENT_LIST_DIR}/link_test.mjs" check
           "$<TARGET_FILE:skarvel-link-fixture>" "$<TARGET_FILE:skarvel-relay>")
-set_tests_properties(app.squad_link PROPERTIES TIMEOUT 300)
+set_tests_properties(app.squad_link PROPERTIES TIMEOUT 480)

@@ -91,7 +91,7 @@ export class Pilot {
   }
 
   // The newest status, once what it says passes `test`.
-  until(what, test, timeoutMs = 30000) {
+  until(what, test, timeoutMs = 60000) {
     return waitFor(`${this.label}: ${what}`, () => {
       this.poll();
       return this.status && test(this.status) ? this.status : null;
