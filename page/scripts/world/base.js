@@ -234,7 +234,8 @@ void basePaint(vec3 P, float d, vec4 b, vec4 e, inout vec3 albedo, inout float s
       float wear = smoothstep(.25, .6, e.b + .3 * b.r);
       col = mix(col, vec3(.62), L.z * wear);
       col = mix(col, vec3(.55, .36, .03), L.w * wear);
-      float drift = sat((b.r - .45) * 2.2 + (e.a - .5) * .8 + smoothstep(16., 23., abs(ar.y)) * L.x * .6);
+      // Drifts in patches, more of them toward the runway's edges.
+      float drift = sat(smoothstep(.56, .78, .6 * b.r + .4 * e.g) + .45 * smoothstep(17., 23.5, abs(ar.y)) * L.x);
       col = mix(col, vec3(.72, .76, .80), .75 * drift);
       albedo = mix(albedo, col, paved);
       ice = mix(ice, mix(ice, .25, .5), paved);
