@@ -224,6 +224,20 @@ describe('clouds and the post chain', () => {
     assert.ok(strong > 50 && moved > strong * 0.3, `inside the cone ${moved} of ${strong} moved`);
   });
 
+  check('depth of field: a zero focus stays finite, the focused thing sharp and the far stripes soft', async () => {
+    const box = [120, 70, 200, 130];
+    const scene = flat([2, 1.6, 1.2], { depth: 6000, stripe: 3, blocks: [{ box, depth: 40, colour: [1, 1.5, 2] }] });
+    await frame({ cam: GROUND, synth: scene, clouds: false, post: { uFoc: 0, uDof: 1 }, frame: 5 });
+    assert.equal(await h.eval(() => T.read('out').px.some((v) => typeof v === 'string')), false, 'finite with focus 0');
+    await frame({ cam: GROUND, synth: scene, clouds: false, frame: 5 });
+    await h.eval(() => T.snap('out'));
+    await frame({ cam: GROUND, synth: scene, clouds: false, post: { uFoc: 40, uDof: 1 }, frame: 5 });
+    const inner = [box[0] + 4, box[1] + 4, box[2] - 4, box[3] - 4];
+    assert.equal((await h.eval((b) => T.delta('out', 'out', 1 / 255, b), inner)).count, 0, 'in focus');
+    const far = await h.eval(() => T.delta('out', 'out', 0.02, [0, 0, 320, 50]));
+    assert.ok(far.count > far.n * 0.3, `the far stripes soften (${far.count} of ${far.n})`);
+  });
+
   check('a NaN pixel in the source stays one pixel', async () => {
     await frame({ cam: GROUND, synth: flat([1.5, 1.2, 1]), clouds: false, frame: 2 });
     await h.eval(() => T.snap('out'));
