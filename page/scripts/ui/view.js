@@ -254,11 +254,13 @@ function ladder(h) {
   x.clip();
   x.translate(b[0], b[1]);
   x.rotate(-h.bank);
-  const p = h.pitch * 57.29578;
+  const p = h.pitch * 57.29578, cb = Math.cos(h.bank);
   const lo = Math.ceil((p - 24) / 10) * 10, hi = Math.floor((p + 24) / 10) * 10;
   for (let r = lo; r <= hi; r += 10) {
     if (r < -90 || r > 90) continue;
     const y = (p - r) * ppd;
+    // A rung whose middle sits at the clip's top edge would show only a cut label.
+    if (b[1] + y * cb < top + 10) continue;
     if (r === 0) {
       alpha(1);
       x.beginPath();
