@@ -217,3 +217,17 @@ test('fitting and panel maps of an airframe with no skin fall back to its size',
     assert.ok(pm && [...pm.m, ...pm.s].every(Number.isFinite));
   });
 });
+
+test('a scheme that glows gets its glowing top and side in its set', () => {
+  withCanvas(() => {
+    const sc = { id: 'fixture-glow', set: 'Sci-fi', draw(k) { k.fill('#111111'); this.glow(k); }, glow(k) { k.dot(k.rr(-5, 5), 1, 0.5, '#00ffff'); } };
+    const set = skinTex(sc.id, sc);
+    assert.equal(set.length, 4);
+    assert.deepEqual(set.map((t) => [t.image.width, t.image.height]), [[2048, 2048], [2048, 1024], [2048, 2048], [2048, 1024]]);
+    const night = set[2].image.getContext('2d').log;
+    assert.equal(night[0].fillStyle, '#000');
+    const at = (t) => t.image.getContext('2d').log.find((e) => e.fillStyle === '#00ffff').pts[0];
+    assert.deepEqual(at(set[0]), at(set[2]), 'by day where it glows at night');
+    assert.equal(kept()[0].key, 'fixture-glow');
+  });
+});
