@@ -57,17 +57,23 @@ try {
   await h.goto('/test/looks.html');
   await h.until('window.T && T.ready', 120000);
   const paint = await h.eval(async () => {
-    const { skinTex, panelMap } = await import('/scripts/aircraft/paint.js');
-    const t0 = performance.now();
-    skinTex('tiger');
-    const t1 = performance.now();
-    const air = T.J ? T.J.air : null;
-    const t2 = performance.now();
-    const pm = panelMap(air || { plan: {} });
-    const t3 = performance.now();
-    return { set: t1 - t0, panel: t3 - t2, panelMade: !!pm };
+    const { skinTex, foeTex, panelMap, forget } = await import('/scripts/aircraft/paint.js');
+    const { airframe } = await import('/scripts/aircraft/model.js');
+    const { AIRCRAFT } = await import('/scripts/aircraft/index.js');
+    const time = (f) => { const t0 = performance.now(); f(); return performance.now() - t0; };
+    forget();
+    const sets = { 'tiger (classic, panel lines)': time(() => skinTex('tiger')), 'grey bare': time(() => skinTex('grey', undefined, true)),
+      'enemy greys': time(() => foeTex('foe')) };
+    const maps = {};
+    for (const id of ['wisp', 'halberd', 'nimbus']) {
+      const air = airframe(AIRCRAFT.find((d) => d.id === id));
+      maps[id] = time(() => panelMap(air));
+    }
+    forget();
+    return { sets, maps };
   });
-  console.log(`paint one scheme set ${paint.set.toFixed(1)} ms; panel map ${paint.panel.toFixed(1)} ms${paint.panelMade ? '' : ' (no panel map yet)'}`);
+  for (const [k, ms] of Object.entries(paint.sets)) console.log(`paint one set, ${k}: ${ms.toFixed(0)} ms`);
+  for (const [k, ms] of Object.entries(paint.maps)) console.log(`panel map, ${k}: ${ms.toFixed(0)} ms`);
   console.log('jets in view   frame ms   calls   triangles');
   for (const n of [0, 1, 10, 30]) {
     const r = await h.eval((n) => T.bench(n, 30), n);
