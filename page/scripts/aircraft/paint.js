@@ -167,9 +167,10 @@ function finish(x, W, H, side, r, o) {
 function paintSet(base, o, glow) {
   const views = [[2048, 2048, 0], [2048, 1024, 1]];
   const cvs = views.map(([w, h]) => canvas.make(w, h));
-  if (cvs.some((c) => !c)) return null;
+  const ctx = cvs.map((c) => (c && c.getContext ? c.getContext('2d') : null));
+  if (ctx.some((x) => !x)) return null;
   views.forEach(([w, h, side], i) => {
-    const x = cvs[i].getContext('2d');
+    const x = ctx[i];
     const r = dice(o.seed);
     x.save();
     base(x, w, h, side, r);
@@ -181,7 +182,7 @@ function paintSet(base, o, glow) {
   const tex = cvs.map((c) => texOf(c, false));
   if (glow) {
     const gl = views.map(([w, h]) => canvas.make(w, h));
-    if (gl.every(Boolean)) {
+    if (gl.every((c) => c && c.getContext && c.getContext('2d'))) {
       views.forEach(([w, h, side], i) => glow(gl[i].getContext('2d'), w, h, side));
       for (const c of gl) tex.push(texOf(c, true));
     }
@@ -279,7 +280,7 @@ const okFin = (f) => f && [f.y0, f.y1, f.a0, f.b0, f.a1, f.b1].every(Number.isFi
 export function panelMap(air) {
   if (!air) return null;
   const plan = canvas.make(2048, 2048), sideC = canvas.make(2048, 1024);
-  if (!plan || !sideC) return null;
+  if (!plan || !sideC || !plan.getContext || !sideC.getContext || !plan.getContext('2d') || !sideC.getContext('2d')) return null;
   const p = planOf(air);
   const def = air.def || {};
   const pan = { frame: 0.95, rib: 0.85, style: 'rivet', ...(def.panels || {}) };

@@ -231,3 +231,17 @@ test('a scheme that glows gets its glowing top and side in its set', () => {
     assert.equal(kept()[0].key, 'fixture-glow');
   });
 });
+
+test('a canvas without a 2D context paints nothing and keeps nothing', () => {
+  const keep = canvas.make;
+  canvas.make = (w, h) => ({ width: w, height: h, getContext: () => null });
+  forget();
+  try {
+    assert.equal(skinTex('grey'), null);
+    assert.equal(foeTex('foe'), null);
+    assert.equal(panelMap(airframe(def('wisp'))), null);
+    assert.deepEqual(kept(), []);
+  } finally {
+    canvas.make = keep;
+  }
+});
