@@ -210,7 +210,7 @@ T.cockpit = (id) => {
   l.color.copy(U.uSunE.value);
   l.position.set(0.3, 1, 0.5);
   cps.add(l);
-  const cc = new PerspectiveCamera(68, W / H, 0.04, 20);
+  const cc = new PerspectiveCamera(68, W / H, 0.04, 200);
   // The cockpit stands at the eye in the jet's space, as the game's cockpit camera does.
   cc.position.copy(c.position);
   cc.lookAt(c.position.x, c.position.y - 0.3, c.position.z - 1);
