@@ -280,7 +280,9 @@ const okFin = (f) => f && [f.y0, f.y1, f.a0, f.b0, f.a1, f.b1].every(Number.isFi
 export function panelMap(air) {
   if (!air) return null;
   const plan = canvas.make(2048, 2048), sideC = canvas.make(2048, 1024);
-  if (!plan || !sideC || !plan.getContext || !sideC.getContext || !plan.getContext('2d') || !sideC.getContext('2d')) return null;
+  // Read back once whole: a processor-side canvas skips the card's round trip.
+  const ctx2 = (c) => (c && c.getContext ? c.getContext('2d', { willReadFrequently: true }) : null);
+  if (!ctx2(plan) || !ctx2(sideC)) return null;
   const p = planOf(air);
   const def = air.def || {};
   const pan = { frame: 0.95, rib: 0.85, style: 'rivet', ...(def.panels || {}) };
@@ -297,7 +299,7 @@ export function panelMap(air) {
   const pxPerM = 2048 / L;
   let x = null, proj = P.plan;
   const view = (c, side) => {
-    x = c.getContext('2d');
+    x = ctx2(c);
     x.fillStyle = '#808080';
     x.fillRect(0, 0, c.width, c.height);
     x.lineCap = 'round';
