@@ -289,7 +289,9 @@ export function makeClouds() {
     V.tHist.value = hist[0].textures[0];
     V.tHistZ.value = hist[0].textures[1];
     accum.draw(renderer, hist[1]);
-    hist = [hist[1], hist[0]];
+    const t = hist[0];
+    hist[0] = hist[1];
+    hist[1] = t;
     V.tHist.value = hist[0].textures[0];
     V.tHistZ.value = hist[0].textures[1];
     U.tCloud.value = hist[0].textures[0];
