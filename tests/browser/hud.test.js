@@ -255,6 +255,12 @@ function suite(ratio) {
 suite(1);
 suite(2);
 
+// A picture of the running game to look at, not a check: software rendering of the
+// whole world can take longer than a screenshot waits on a loaded machine.
+async function keep(h, name) {
+  try { await h.shot(name); } catch (err) { console.log(`(no screenshot ${name}: ${String(err.message).split('\n')[0]})`); }
+}
+
 test('in a flight of Endless waves the HUD, the subtitle and the ground panel agree with the game', async (t) => {
   await withPage(t, { width: W, height: H }, async (h) => {
     await stubModels(h);
@@ -279,7 +285,7 @@ test('in a flight of Endless waves the HUD, the subtitle and the ground panel ag
     const hd = (Math.atan2(a.f[0], -a.f[2]) * 57.296 + 360) % 360;
     assert.ok(Math.abs(a.hdg - hd) < 1e-6);
     assert.deepEqual(a.friends, a.names);
-    await h.shot('hud-flight');
+    await keep(h, 'hud-flight');
     // A radio call shows as the subtitle.
     await h.eval(() => { G.call('Overlord', 'Radio check, Skarvel.', { pri: true }); for (let i = 0; i < 3; i++) G.step(); });
     const sub = await h.eval(() => document.getElementById('radio').textContent);
@@ -294,6 +300,6 @@ test('in a flight of Endless waves the HUD, the subtitle and the ground panel ag
       hidden: document.getElementById('gs').hidden, t: document.getElementById('gst').textContent, g: G.me.gs,
     }));
     assert.deepEqual(gs, { hidden: false, t: 'Hold Shift to take off', g: 'to' });
-    await h.shot('hud-flight-ground');
+    await keep(h, 'hud-flight-ground');
   });
 });
