@@ -2,23 +2,29 @@
 //
 //   node app-check.mjs window   <skarvel-fixture>
 //   node app-check.mjs failures <skarvel-fixture> <skarvel-nopage> <skarvel>
+//   node app-check.mjs real     <skarvel>
 //
 // "window": the window's title, size, centring, smallest size and first colour,
 // and what the fixture page reports from the app origin (assets, storage, the
 // bridge, refused navigation, the microphone granted to the page alone, over
 // WebKit's fake capture devices), twice, so that storage is seen to persist.
-// "failures": the fatal start-up paths and their exit status 101.
+// "failures": the fatal start-up paths and their exit status 101, and the app
+// itself, which has its page and starts.
+// "real": the app on its own page reaches the home screen, and its picture matches
+// the one headless chromium draws of the same page at the same size.
 // Waits poll a condition with a deadline; a failure saves a screenshot to tests/artifacts/.
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { SCREEN, appEnv, launch, report, screenshot, startXvfb, waitFor, within, x11 } from './harness.mjs';
+import { open as openBrowser, ARTIFACTS } from '../browser/harness.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const WINDOW = { w: 1440, h: 860, minW: 900, minH: 560 };
+export const WINDOW = { w: 1440, h: 860, minW: 900, minH: 560 };
 const BACKGROUND = '#0C1A27';
 const MARK = '#D03030'; // the fixture page's marker at the window's top left
 
@@ -44,7 +50,7 @@ function geometry(display, id) {
 
 // The app's window once it is mapped, with its geometry; a window that goes
 // away between the search and the query is looked for again.
-function mappedWindow(display) {
+export function mappedWindow(display) {
   const id = findWindow(display);
   if (!id) return null;
   try {
@@ -167,6 +173,20 @@ async function expectFatal(exe, env, pattern, what) {
   console.log(`${what}: ${lines[0]}`);
 }
 
+// The app starts: its window maps and it is still running a while after.
+async function expectRunning(exe, env, display) {
+  const run = launch(exe, env);
+  try {
+    await waitFor('the window to map', () => run.code !== undefined || mappedWindow(display), 60000);
+    const ended = await within(run.exited, 3000);
+    assert.equal(run.code, undefined, `the app ended with ${ended}: ${run.stderr}`);
+    console.log('the app with its page: the window maps and the app runs on');
+  } finally {
+    await run.stop();
+    await waitFor('the window to go', () => findWindow(display) === null, 10000);
+  }
+}
+
 async function failureChecks(fixture, nopage, app) {
   const home = mkdtempSync(path.join(tmpdir(), 'skarvel-app-'));
   const x = await startXvfb();
@@ -175,13 +195,8 @@ async function failureChecks(fixture, nopage, app) {
     await expectFatal(fixture, noDisplay, /^Skarvel could not start: no display/, 'no display');
     await expectFatal(fixture, appEnv(':987', home), /^Skarvel could not start: cannot open the display :987$/,
       'unreachable display');
-    // The app itself: its page is complete once page/index.html exists.
-    const pageDir = path.resolve(here, '../../page');
-    if (existsSync(path.join(pageDir, 'index.html')))
-      await expectFatal(app, noDisplay, /^Skarvel could not start: /, 'the app with no display');
-    else
-      await expectFatal(app, noDisplay, /^the generated context failed during creation: .*\/index\.html/,
-        'the app before its page exists');
+    // The app itself has its page: on a display it opens its window and keeps running.
+    await expectRunning(app, appEnv(x.display, home), x.display);
     // A page without its entry file: the context is refused before any window.
     await expectFatal(nopage, appEnv(x.display, home),
       /^the generated context failed during creation: the window's page \/index\.html is not among the embedded assets$/,
@@ -193,23 +208,70 @@ async function failureChecks(fixture, nopage, app) {
   }
 }
 
-// The app on the real page: its window opens as configured and shows the page.
+// A picture's likeness to another: the root-mean-square difference of the two,
+// both shrunk to a thumbnail, 0 for the same and 1 for opposites.
+export function unlike(a, b) {
+  const args = [a, b].map((f) => `${f}[48x29!]`);
+  try {
+    execFileSync('compare', ['-metric', 'RMSE', ...args, 'null:'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+    return 0;
+  } catch (e) {
+    // compare answers 1 when the pictures differ and writes the figure to stderr.
+    const m = /\(([\d.e-]+)\)/.exec(String(e.stderr));
+    if (!m) throw e;
+    return Number(m[1]);
+  }
+}
+
+export const HOME_LIKE = 0.1;
+
+// Headless chromium's picture of the home screen, at the app window's size.
+export async function browserHome(file) {
+  const h = await openBrowser({ width: WINDOW.w, height: WINDOW.h });
+  try {
+    await h.goto('/index.html');
+    await h.until('!document.getElementById("home").hidden && document.getElementById("load").hidden', 180000);
+    await h.page.waitForFunction(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+    await h.page.screenshot({ path: file, timeout: 120000 });
+    return await h.eval(() => Math.round(performance.getEntriesByName('skarvel-home')[0].startTime));
+  } finally {
+    await h.close();
+  }
+}
+
+export function windowShot(display, g, file) {
+  x11(display, 'import', ['-window', 'root', '-crop', `${g.w}x${g.h}+${g.x}+${g.y}`, '+repage', file]);
+  return file;
+}
+
+// The app on the real page: its window opens as configured, the splash gives way
+// to the home screen, and the picture is the one the browser draws (not to the pixel:
+// the jet behind the menu keeps moving).
 async function realWindow(app) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  const ref = path.join(ARTIFACTS, 'browser-home.png');
+  const shot = path.join(ARTIFACTS, 'app-home.png');
+  const browserMs = await browserHome(ref);
   const x = await startXvfb();
   const home = mkdtempSync(path.join(tmpdir(), 'skarvel-app-'));
+  const started = Date.now();
   const run = launch(app, appEnv(x.display, home));
   try {
-    const { g } = await waitFor('the window to map', () => mappedWindow(x.display));
+    const { g } = await waitFor('the window to map', () => mappedWindow(x.display), 60000);
     assert.deepEqual([g.w, g.h, g.x, g.y], [WINDOW.w, WINDOW.h, (SCREEN.w - WINDOW.w) / 2, (SCREEN.h - WINDOW.h) / 2]);
-    // The page paints something other than the bare background somewhere.
-    await waitFor('the page to paint', () => {
-      const shot = x11(x.display, 'import', ['-window', 'root', '-crop', `${g.w}x${g.h}+${g.x}+${g.y}`, '-resize', '64x64!', '-depth', '8', 'txt:-']);
-      return shot.split('\n').some((l) => /#[0-9A-F]{6}/i.test(l) && !l.toUpperCase().includes(BACKGROUND));
-    }, 60000);
-    assert.equal(run.code, undefined, 'the app ended: ' + run.stderr);
-    console.log('the app opens its window on the real page');
+    let last = 1;
+    await waitFor('the home screen', () => {
+      assert.equal(run.code, undefined, 'the app ended: ' + run.stderr);
+      last = unlike(windowShot(x.display, g, shot), ref);
+      return last < HOME_LIKE;
+    }, 240000);
+    const appMs = Date.now() - started;
+    console.log(`the app shows the home screen like the browser (difference ${last.toFixed(3)}); ` +
+      `launch to home ${appMs} ms in the app, navigation to home ${browserMs} ms in chromium`);
+    // Kept beside the browser's picture for a look by eye.
+    console.log('pictures kept:', path.relative(process.cwd(), shot), path.relative(process.cwd(), ref));
   } catch (e) {
-    screenshot(x.display, 'real');
+    screenshot(x.display, 'real-failed');
     console.error(run.stderr);
     throw e;
   } finally {
@@ -219,19 +281,18 @@ async function realWindow(app) {
   }
 }
 
-const [mode, ...exes] = process.argv.slice(2);
-try {
-  if (mode === 'real' && !existsSync(path.resolve(here, '../../page/index.html'))) {
-    console.log('page/index.html does not exist yet: nothing to open');
-    process.exit(77);
+// Run as a command; imported (by the start-up benchmark) it only lends its helpers.
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const [mode, ...exes] = process.argv.slice(2);
+  try {
+    if (mode === 'real') await realWindow(exes[0]);
+    else if (mode === 'window') await windowChecks(exes[0]);
+    else if (mode === 'failures') await failureChecks(...exes);
+    else throw new Error('mode must be window, failures or real');
+    console.log('1 passed, 0 failed');
+  } catch (e) {
+    console.error(e.stack || e);
+    console.log('0 passed, 1 failed');
+    process.exit(1);
   }
-  if (mode === 'real') await realWindow(exes[0]);
-  else if (mode === 'window') await windowChecks(exes[0]);
-  else if (mode === 'failures') await failureChecks(...exes);
-  else throw new Error('mode must be window or failures');
-  console.log('1 passed, 0 failed');
-} catch (e) {
-  console.error(e.stack || e);
-  console.log('0 passed, 1 failed');
-  process.exit(1);
 }
