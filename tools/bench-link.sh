@@ -32,8 +32,8 @@ for (const l of [r.presence, r.event]) {
   console.log(`${l.name.padEnd(8)} guest to guest: median ${l.median.toFixed(2)} ms, p99 ${l.p99.toFixed(2)} ms ` +
     `(${l.n} samples); x bare room: median ${ratio(l.median, bm)}, p99 ${ratio(l.p99, bp)}`);
 }
-console.log('(the web view's clock steps by 1 ms; an event waits for the next paced presence, 36 ms at most,' +
-  ' or up to 50 ms at 60 frames a second)');
+console.log("(the web view's clock steps by 1 ms; an event waits for the next paced presence: 36 ms apart," +
+  ' so every third frame, 50 ms, at 60 frames a second)');
 console.log(`page CPU per send: ${r.tickUs.toFixed(1)} us in the link (tick, the bridge's presence and say), ` +
   `${r.processUs.toFixed(0)} us of the whole web process (drawing included), over ${r.sends} presences sent`);
 EOF
