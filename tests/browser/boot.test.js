@@ -90,6 +90,7 @@ describe('the page starting with the test flag', () => {
         after: Math.round((G.S.time - t1) * 1e4) / 1e4, f2: G.S.frame - f1, mode: G.mode, me: G.me === G.S.me };
     });
     assert.deepEqual(r, { drew: 1, stepped: 0.016, after: 0.07, f2: 0, mode: 'demo', me: true });
+    assert.equal(await h.eval(() => G.ready), true, 'the console says start-up finished');
   });
 
   check('the settings read on start are marked in both copies of the options', async () => {
@@ -148,6 +149,11 @@ describe('a device without float render targets', () => {
       load: document.getElementById('load').hidden, home: document.getElementById('home').hidden, mode: G.S.mode,
     }));
     assert.deepEqual(s, { lt: NO_FLOAT, bar: '0px', load: false, home: true, mode: 'load' });
+    // Nothing was built, so the console steps nothing, and says so instead of throwing.
+    const console_ = await h.eval(async () => ({
+      ready: await G.ready, step: G.step(), quiet: G.quiet(2), draw: G.draw(), frames: G.S.frame,
+    }));
+    assert.deepEqual(console_, { ready: false, step: false, quiet: false, draw: false, frames: 0 });
     h.errors.length = 0; // the failure itself is written to the console
     await saveShot(h.page, 'boot-no-float');
   });
