@@ -226,7 +226,10 @@ T.cockpit = (id) => {
   R.setClearColor(0x000000, 0);
   R.clear();
   R.render(envScene, cc);
+  R.autoClear = false;
+  R.clearDepth();
   R.render(cps, cc);
+  R.autoClear = true;
   copy.draw(R, rtB);
   tone.draw(R, null);
 };
