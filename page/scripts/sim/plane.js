@@ -660,6 +660,13 @@ export class Plane {
         if (o.geometry && !o.userData.keep && !o.geometry.userData.keep) o.geometry.dispose();
       });
     }
+    // The plane's own materials over the shared geometry: freeing them also lets the
+    // paint cache know this plane no longer wears its set.
+    const mats = this.J.mats;
+    if (mats) {
+      for (const m of Object.values(mats)) if (m && typeof m.dispose === 'function') m.dispose();
+      if (Array.isArray(mats.glow)) for (const m of mats.glow) if (m && typeof m.dispose === 'function') m.dispose();
+    }
     for (const t of this.tr) t.dispose();
     this.con.dispose();
     if (this.shine) {
