@@ -2,7 +2,7 @@
 // it from a chase camera, for the browser flight test. Everything is driven from
 // window.T: the simulation advances only when the test asks, at a fixed dt.
 import {
-  FloatType, HalfFloatType, PerspectiveCamera, Scene, Vector3, WebGLRenderTarget, WebGLRenderer,
+  DirectionalLight, FloatType, HalfFloatType, PerspectiveCamera, Scene, Vector3, WebGLRenderTarget, WebGLRenderer,
   DepthTexture, RGBAFormat, NearestFilter,
 } from 'three';
 import '/scripts/features/index.js';
@@ -20,6 +20,7 @@ import { step } from '/scripts/sim/step.js';
 const DT = 1 / 60;
 const W = innerWidth, H = innerHeight;
 const canvas = document.getElementById('view');
+const sun = new DirectionalLight(0xffffff, 1);
 const renderer = new WebGLRenderer({ canvas, antialias: false, preserveDrawingBuffer: true });
 renderer.setPixelRatio(1);
 renderer.setSize(W, H, false);
@@ -72,6 +73,9 @@ T.draw = () => {
   V.uInvP.value.copy(camera.projectionMatrixInverse);
   V.uCamW.value.copy(camera.matrixWorld);
   terrain.update(camera.position);
+  // The sun lights the jet from where the sky draws it, as in the game.
+  sun.position.copy(me.pos).addScaledVector(U.uSun.value, 40);
+  sun.target.position.copy(me.pos);
   present.u.uFade.value = S.fade;
   renderer.setRenderTarget(hdr);
   renderer.setClearColor(0x000000, 1);
@@ -125,10 +129,12 @@ async function boot() {
   await loadWorld(renderer, () => {});
   bakeNoise(renderer, {});
   bakeSky(renderer);
-  S.env = makeEnv(renderer);
+  S.env = makeEnv(renderer).texture;
   terrain = makeTerrain(scene);
   makeSky(scene);
   S.scene = scene;
+  sun.color.copy(U.uSunE.value);
+  scene.add(sun, sun.target);
   S.fxs = scene;
   S.parts = new Particles(scene);
   S.cam = camera;
