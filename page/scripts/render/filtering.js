@@ -28,7 +28,7 @@ void main() {
     texture2D(map, vUv * 7.3)) * .25;
 }`;
 // Anisotropic drawing this many times slower, and by this much, is not worth its looks.
-const RATIO = 3;
+const RATIO = 2.5;
 const MARGIN_MS = 10;
 
 function checker() {
@@ -79,13 +79,15 @@ export function anisoCost(R, level = 8) {
   const px = new Uint8Array(4);
   const was = R.getRenderTarget();
   try {
+    // The quickest of a few draws, so that a busy machine does not decide.
+    const best = () => Math.min(timed(R, scene, cam, rt, px), timed(R, scene, cam, rt, px), timed(R, scene, cam, rt, px));
     tex.anisotropy = 1;
     timed(R, scene, cam, rt, px);  // compiles and uploads
-    const plain = timed(R, scene, cam, rt, px);
+    const plain = best();
     tex.anisotropy = Math.max(2, level);
     tex.needsUpdate = true;
     timed(R, scene, cam, rt, px);  // a software rasterizer builds its new sampler here
-    const aniso = timed(R, scene, cam, rt, px);
+    const aniso = best();
     return { plain, aniso, ok: !(aniso > plain * RATIO && aniso - plain > MARGIN_MS) };
   } finally {
     R.setRenderTarget(was);
