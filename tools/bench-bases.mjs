@@ -67,6 +67,7 @@ try {
       let ms = 0, calls = 0, tris = 0;
       for (let i = 0; i < frames; i++) {
         S.me.pos.set(p.x, p.y, p.z);
+        S.R.info.reset();
         const t = performance.now();
         G.step();
         S.R.getContext().finish();
@@ -75,13 +76,15 @@ try {
       }
       return { ms: ms / frames, calls, tris };
     };
-    S.R.info.autoReset = true;
+    // Counted over the whole frame, every pass, not just the last one drawn.
+    S.R.info.autoReset = false;
     const withBase = measure(20);
     const base = S.base;
     S.base = null;
     base.g.visible = false;
     const without = measure(20);
     S.base = base;
+    S.R.info.autoReset = true;
     return { withBase, without };
   });
   console.log('approach to Northlight, 1.5 km out, 640 x 360');
