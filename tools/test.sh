@@ -89,7 +89,11 @@ t_all=$SECONDS
 for kind in $sanitizers; do
   case $kind in
     address)
-      sanitized address build-asan -- -E '_fuzz$' ;;
+      # The real page's home-screen picture is compared with chromium's on
+      # software rendering: a test of the page, too slow to reach the home
+      # screen in an instrumented shell. The app on its real page still runs
+      # here in app.start_failures.
+      sanitized address build-asan -- -E '_fuzz$|^app[.]real_page$' ;;
     thread)
       if tsan_works; then
         # Only what has threads of its own: rooms, transport and the relay they talk to.
