@@ -31,11 +31,12 @@ void main() {
 const RATIO = 2.5;
 const MARGIN_MS = 10;
 
+// As large as the world's own textures: the slow path grows with the texture's size.
 function checker() {
-  const n = 64, data = new Uint8Array(n * n * 4);
+  const n = 1024, data = new Uint8Array(n * n * 4);
   for (let j = 0, k = 0; j < n; j++) {
     for (let i = 0; i < n; i++, k += 4) {
-      const v = ((i >> 2) + (j >> 2)) & 1 ? 230 : 20;
+      const v = ((i >> 4) + (j >> 4)) & 1 ? 230 : 20;
       data[k] = data[k + 1] = data[k + 2] = v;
       data[k + 3] = 255;
     }
