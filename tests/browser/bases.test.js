@@ -163,3 +163,95 @@ test('the bases in the page: approaches, night, wrecks, crew, the jet\'s shadow 
     assert.deepEqual(h.errors, [], 'no page errors');
   });
 });
+
+// The glide-slope bar seen down the path through a narrow lens, so each light is
+// several pixels wide: each light's point is projected with the same camera and the
+// brightest pixel around it read off the drawn picture. At night the snow around the
+// bar is dark and cannot pass for a white light.
+const GLIDE = async () => {
+  const S = G.S;
+  B.glideLook = (i, back, dDeg, fov) => {
+    const b = B.BASES[i], c = S.cam;
+    const y = B.pathY(B.TD) + Math.tan(((4.5 + dDeg) * Math.PI) / 180) * back;
+    const cam = B.world(b, B.TD - back, 0, y, S.me.pos, {});
+    // The jet above and behind the camera, out of the picture.
+    const jet = B.world(b, B.TD - back - 400, 0, y + 150, S.me.pos, {});
+    const mid = B.world(b, B.TD, -41.5, B.HB + 0.9, S.me.pos, {});
+    c.fov = fov;
+    c.updateProjectionMatrix();
+    c.up.set(0, 1, 0);
+    c.position.set(cam.x, cam.y, cam.z);
+    c.lookAt(mid.x, mid.y, mid.z);
+    c.updateMatrixWorld();
+    for (let k = 0; k < 4; k++) { S.me.place(jet.x, jet.y, jet.z, b.h, 75); G.sim(); G.draw(); }
+    const gl = document.getElementById('gl');
+    const W = gl.width, H = gl.height;
+    const cv = document.createElement('canvas');
+    cv.width = W; cv.height = H;
+    const cx = cv.getContext('2d', { willReadFrequently: true });
+    cx.drawImage(gl, 0, 0);
+    const v = c.position.clone(), at = [], out = [];
+    for (let k = 0; k < 4; k++) {
+      const p = B.world(b, B.TD, -34 - 5 * k, B.HB + 0.8, S.me.pos, {});
+      v.set(p.x, p.y, p.z).project(c);
+      at.push([Math.round(((v.x + 1) / 2) * W), Math.round(((1 - v.y) / 2) * H)]);
+    }
+    // A band across each light reaching 0.4 of the way to its neighbours: the
+    // brightest pixel in it, and the reddest lit one (a red core burns out pale).
+    const half = Math.max(3, Math.floor(0.4 * Math.abs(at[1][0] - at[0][0])));
+    for (const [px, py] of at) {
+      const d = cx.getImageData(px - half, py - 3, 2 * half + 1, 7).data;
+      let best = -1, bright = [0, 0, 0], red = -1, reddest = [0, 0, 0];
+      for (let q = 0; q < d.length; q += 4) {
+        const r = d[q], g = d[q + 1], bl = d[q + 2], sum = r + g + bl, chroma = r - Math.max(g, bl);
+        if (sum > best) { best = sum; bright = [r, g, bl]; }
+        if (r > 150 && chroma > red) { red = chroma; reddest = [r, g, bl]; }
+      }
+      out.push({ px, py, bright, reddest });
+    }
+    return { deg: B.glideAngle(b, c.position), lights: out };
+  };
+  return true;
+};
+
+// Red: somewhere a strong red well above green and blue; white: a bright core with
+// every channel strong and no red anywhere around it.
+const colourOf = ({ bright, reddest: [r, g, b] }) =>
+  r > 150 && r - Math.max(g, b) > 0.3 * r ? 'red'
+    : Math.min(...bright) > 180 && r - Math.max(g, b) < 0.15 * r ? 'white' : 'other';
+
+test('the glide-slope lights read two white and two red on the path, four red below it and four white above', async (t) => {
+  // Tall: far streaks are drawn no narrower than a share of the picture's height
+  // whatever the lens, so only a tall picture keeps the four apart at 1.5 km.
+  await withPage(t, { width: 640, height: 1080 }, async (h) => {
+    await stubModels(h);
+    await h.goto('/index.html?test');
+    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    assert.equal(await h.eval(SETUP), true);
+    assert.equal(await h.eval(GLIDE), true);
+    await h.eval(() => {
+      B.alone();
+      G.setView(3);
+      UU.uNight.value = 1;
+      UU.uSunE.value.setScalar(0.02);
+      UU.uAmb.value.setScalar(0.05);
+    });
+    const cases = [
+      { back: 1500, dDeg: 0, fov: 2, want: ['white', 'white', 'red', 'red'] },
+      { back: 600, dDeg: 0, fov: 4, want: ['white', 'white', 'red', 'red'] },
+      { back: 1500, dDeg: -1, fov: 2, want: ['red', 'red', 'red', 'red'] },
+      { back: 1500, dDeg: 1, fov: 2, want: ['white', 'white', 'white', 'white'] },
+    ];
+    const results = [];
+    for (const c of cases) {
+      const got = await h.eval((c) => B.glideLook(0, c.back, c.dDeg, c.fov), c);
+      t.diagnostic(`${c.back} m, ${c.dDeg}°: ${got.deg.toFixed(3)}° ${JSON.stringify(got.lights)}`);
+      await shot(h, `bases-8-glide-${c.back}-${c.dDeg}`);
+      results.push(got.lights.map(colourOf));
+    }
+    for (const [k, c] of cases.entries()) {
+      assert.deepEqual(results[k], c.want, `${c.back} m out, ${c.dDeg}° off the path`);
+    }
+    assert.deepEqual(h.errors, [], 'no page errors');
+  });
+});
