@@ -104,8 +104,23 @@ export function anisoCost(R, level = 8) {
 // The last measurement stays here for the start-up benchmark to print.
 export const filtering = { probe: null };
 
+// Rasterizers known to take the slow path, by the name the context reports: no
+// measurement needed, and none that a busy machine could sway.
+const SLOW = /llvmpipe|softpipe/i;
+
+export function deviceName(gl) {
+  try {
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+    return typeof name === 'string' ? name : '';
+  } catch {
+    return '';
+  }
+}
+
 export function fitAnisotropy(R) {
-  const r = anisoCost(R);
+  const device = deviceName(R.getContext());
+  const r = SLOW.test(device) ? { plain: 0, aniso: 0, ok: false, device } : { ...anisoCost(R), device };
   filtering.probe = r;
   if (!r.ok) R.capabilities.getMaxAnisotropy = () => 1;
   return r;
