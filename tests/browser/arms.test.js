@@ -3,7 +3,7 @@
 // where the card draws it, and none below the cloud base.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { open, saveShot } from './harness.js';
+import { open, pageCheck } from './harness.js';
 
 describe('the weapons page', () => {
   let h;
@@ -14,15 +14,7 @@ describe('the weapons page', () => {
   });
   after(() => h && h.close());
 
-  const check = (name, body) => test(name, async (t) => {
-    try {
-      await body();
-      assert.deepEqual(h.errors, [], 'no page errors');
-    } catch (err) {
-      await saveShot(h.page, 'failed-' + t.name).catch(() => {});
-      throw err;
-    }
-  });
+  const check = pageCheck(test, () => h);
 
   check('init validates all 23 weapons cleanly', async () => {
     assert.equal(await h.eval(() => T.init()), '');

@@ -4,7 +4,7 @@
 // or the clock's wrap could cause. Screenshots of the sky are kept.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { open, saveShot } from './harness.js';
+import { open, pageCheck } from './harness.js';
 import { normal, intensifier, heatWeight } from './pages/clouds-ref.js';
 
 const W = 320, H = 200;
@@ -25,15 +25,7 @@ describe('clouds and the post chain', () => {
   });
   after(() => h && h.close());
 
-  const check = (name, body) => test(name, async (t) => {
-    try {
-      await body();
-      assert.deepEqual(h.errors, [], 'no page errors');
-    } catch (err) {
-      await saveShot(h.page, 'failed-' + t.name).catch(() => {});
-      throw err;
-    }
-  });
+  const check = pageCheck(test, () => h);
   const frame = (o) => h.eval((x) => T.frame(x), o);
   // A few frames at one view, so the history settles.
   const settle = async (o, n = 6) => {

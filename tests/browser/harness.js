@@ -120,3 +120,20 @@ export async function withPage(t, options, body) {
     await h.close();
   }
 }
+
+// The check of a test on a page its suite shares: it fails on any page error and
+// keeps a picture of the page when it fails. `prepare` readies the page for that
+// picture (a sheet hidden, say).
+export function pageCheck(test, page, { prepare, shot = (t) => 'failed-' + t.name } = {}) {
+  return (name, body) => test(name, async (t) => {
+    const h = page();
+    try {
+      await body();
+      if (h.errors.length) throw new Error('page errors:\n' + h.errors.join('\n'));
+    } catch (err) {
+      if (prepare) await Promise.resolve().then(() => prepare(h)).catch(() => {});
+      await saveShot(h.page, shot(t)).catch(() => {});
+      throw err;
+    }
+  });
+}

@@ -6,7 +6,7 @@
 // tests/artifacts/.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { open, saveShot } from './harness.js';
+import { open, pageCheck } from './harness.js';
 
 const VIEWS = ['quarter', 'side', 'top', 'rear'];
 const WAVE = ['talon', 'razor', 'bulwark', 'mantis', 'umbra'];
@@ -22,16 +22,7 @@ describe('the look of the jets', () => {
   });
   after(() => h && h.close());
 
-  const check = (name, body) => test(name, async (t) => {
-    try {
-      await body();
-      assert.deepEqual(h.errors, [], 'no page errors');
-    } catch (err) {
-      await h.eval(() => T.sheetHide()).catch(() => {});
-      await saveShot(h.page, 'failed-' + t.name).catch(() => {});
-      throw err;
-    }
-  });
+  const check = pageCheck(test, () => h, { prepare: (p) => p.eval(() => T.sheetHide()) });
   const sheet = async (name) => { await h.eval(() => T.sheetShow()); await h.shot(name); await h.eval(() => T.sheetHide()); };
 
   check('every aircraft from four views in grey and arctic splinter', async () => {

@@ -2,7 +2,7 @@
 // pointer and the gamepad's menu navigation, through the ?test console.
 import { describe, test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { open, saveShot } from './harness.js';
+import { open, pageCheck } from './harness.js';
 import { stubModels } from './boot-page.js';
 
 const TABS = ['menu', 'squad', 'hangar', 'films', 'setup'];
@@ -30,15 +30,7 @@ describe('the menus', () => {
     });
   });
 
-  const check = (name, body) => test(name, async (t) => {
-    try {
-      await body();
-      assert.deepEqual(h.errors, [], 'no page errors');
-    } catch (err) {
-      await saveShot(h.page, 'failed-' + t.name).catch(() => {});
-      throw err;
-    }
-  });
+  const check = pageCheck(test, () => h);
 
   const state = () => h.eval(() => {
     const $ = (id) => document.getElementById(id);

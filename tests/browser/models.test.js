@@ -2,7 +2,7 @@
 // game's loader and Person; screenshots of both are kept in tests/artifacts/.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { open, saveShot } from './harness.js';
+import { open, pageCheck } from './harness.js';
 
 describe('the sculpted models page', () => {
   let h;
@@ -13,15 +13,7 @@ describe('the sculpted models page', () => {
   });
   after(() => h && h.close());
 
-  const check = (name, body) => test(name, async (t) => {
-    try {
-      await body();
-      assert.deepEqual(h.errors, [], 'no page errors');
-    } catch (err) {
-      await saveShot(h.page, 'failed-' + t.name).catch(() => {});
-      throw err;
-    }
-  });
+  const check = pageCheck(test, () => h);
 
   check('three people of the three kits stand and draw with their maps', async () => {
     await h.eval(() => T.view('people', 0.4, 0.1, 4.5));

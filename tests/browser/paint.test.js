@@ -6,7 +6,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
-import { open, saveShot, ARTIFACTS } from './harness.js';
+import { open, ARTIFACTS, pageCheck } from './harness.js';
 
 describe('the paint schemes', () => {
   let h;
@@ -17,16 +17,7 @@ describe('the paint schemes', () => {
   });
   after(() => h && h.close());
 
-  const check = (name, body) => test(name, async (t) => {
-    try {
-      await body();
-      assert.deepEqual(h.errors, [], 'no page errors');
-    } catch (err) {
-      await h.eval(() => T.sheetHide()).catch(() => {});
-      await saveShot(h.page, 'failed-' + t.name).catch(() => {});
-      throw err;
-    }
-  });
+  const check = pageCheck(test, () => h, { prepare: (p) => p.eval(() => T.sheetHide()) });
 
   check('the thirteen menu cards on one sheet', async () => {
     const { url, cover } = await h.eval(() => T.thumbs());

@@ -2,7 +2,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { open, saveShot } from './harness.js';
+import { open, pageCheck } from './harness.js';
 import { committedHeights, samples, HEIGHT_PNG, LIGHT_JPG } from '../page/render/terrain-files.js';
 import { N, terrainBytes, heightMips } from '../../page/scripts/render/world.js';
 
@@ -18,15 +18,7 @@ describe('the world page', () => {
   after(() => h && h.close());
 
   // Runs a test body, keeping a screenshot when it fails.
-  const check = (name, body) => test(name, async (t) => {
-    try {
-      await body();
-      assert.deepEqual(h.errors, [], 'no page errors');
-    } catch (err) {
-      await saveShot(h.page, 'failed-' + t.name).catch(() => {});
-      throw err;
-    }
-  });
+  const check = pageCheck(test, () => h);
 
   check('streams both images with byte progress', async () => {
     const total = fs.statSync(HEIGHT_PNG).size + fs.statSync(LIGHT_JPG).size;
