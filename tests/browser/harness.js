@@ -102,7 +102,9 @@ export async function open({ width = 320, height = 180 } = {}) {
 export async function saveShot(page, name) {
   await fs.mkdir(ARTIFACTS, { recursive: true });
   const file = path.join(ARTIFACTS, name.replace(/[^A-Za-z0-9._-]+/g, '-') + '.png');
-  await page.screenshot({ path: file });
+  // A frame of the whole game drawn in software, beside other browsers doing the
+  // same, can outlast the default half minute.
+  await page.screenshot({ path: file, timeout: 120000 });
   return file;
 }
 
