@@ -24,11 +24,12 @@ mapfile -t node_tests < <(find tests tools -path '*/node_modules' -prune -o -pat
   \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
 mapfile -t browser_tests < <(find tests/browser \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
 if [ ${#node_tests[@]} -gt 0 ]; then
-  node --test "${node_tests[@]}" || status=1
+  node --test --test-timeout=600000 "${node_tests[@]}" || status=1
 fi
 if [ ${#browser_tests[@]} -gt 0 ]; then
   browsers=$(( $(nproc) / 2 )); [ "$browsers" -ge 1 ] || browsers=1
-  node --test --test-concurrency="$browsers" "${browser_tests[@]}" || status=1
+  # A page that stops answering fails its test in a quarter hour instead of holding CI.
+  node --test --test-concurrency="$browsers" --test-timeout=900000 "${browser_tests[@]}" || status=1
 fi
 
 # ---- sanitizer builds ----

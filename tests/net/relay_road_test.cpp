@@ -199,10 +199,12 @@ TEST_F(RelayRoad, OneGuestDirectAndOneRelayedReadsAsNotDirect) {
     auto q = room::link_quality(**host.value);
     return q && !q->direct;
   }));
-  // The direct guest's own view has only its direct path.
-  auto q = room::link_quality(**straight.value);
-  ASSERT_TRUE(q);
-  EXPECT_TRUE(q->direct);
+  // The direct guest's own view has only its direct path (its side may confirm
+  // the path a little after the host's).
+  EXPECT_TRUE(eventually([&] {
+    auto q = room::link_quality(**straight.value);
+    return q && q->direct;
+  }));
   for (auto* r : {&relayed, &straight, &host}) close(*r->value);
 }
 
