@@ -22,7 +22,12 @@ ctest --test-dir build --output-on-failure --parallel "$(nproc)" || status=1
 # software, so at most half the cores' worth of them run at once.
 mapfile -t node_tests < <(find tests tools -path '*/node_modules' -prune -o -path tests/browser -prune -o \
   \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
-mapfile -t browser_tests < <(find tests/browser \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
+# The sound test renders offline with a suspend and resume every 60th of a second;
+# beside other busy browsers chromium now and then leaves that render suspended for
+# good (seen in about one run in ten under load, never alone), so it runs alone after
+# the others.
+alone=tests/browser/audio.test.js
+mapfile -t browser_tests < <(find tests/browser \( -name '*.test.js' -o -name '*.test.mjs' \) ! -path "$alone" -print | sort)
 if [ ${#node_tests[@]} -gt 0 ]; then
   node --test --test-timeout=600000 "${node_tests[@]}" || status=1
 fi
@@ -30,6 +35,9 @@ if [ ${#browser_tests[@]} -gt 0 ]; then
   browsers=$(( $(nproc) / 2 )); [ "$browsers" -ge 1 ] || browsers=1
   # A page that stops answering fails its test in a quarter hour instead of holding CI.
   node --test --test-concurrency="$browsers" --test-timeout=900000 "${browser_tests[@]}" || status=1
+fi
+if [ -f "$alone" ]; then
+  node --test --test-timeout=900000 "$alone" || status=1
 fi
 
 # ---- sanitizer builds ----
