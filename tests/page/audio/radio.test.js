@@ -384,9 +384,12 @@ test('frames of the queue allocate nothing they keep', async () => {
   const used = () => { gc(); gc(); return process.memoryUsage().heapUsed; };
   clearComms();
   run(1);
+  // Warmed up first, so the engine's own first-run work is not counted as the queue's.
+  for (let k = 0; k < 2000; k++) updateComms(1 / 60, E, false);
   const h0 = used();
   for (let k = 0; k < 10000; k++) updateComms(1 / 60, E, false);
-  assert.ok(used() - h0 < 64 * 1024);
+  const grew = used() - h0;
+  assert.ok(grew < 64 * 1024, `the heap grew ${grew} bytes over 10,000 frames`);
 });
 
 test('10,000 hostile calls: nothing throws, caps hold', () => {
