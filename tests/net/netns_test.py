@@ -12,17 +12,16 @@ what the internet sends it unasked, as home routers do. Nothing is
 sent outside loopback and these namespaces. Needs root (or CAP_NET_ADMIN),
 ip and nft; without them the test is skipped (exit status 77).
 """
-import json
 import os
-import queue
 import random
 import shutil
 import signal
 import string
 import subprocess
 import sys
-import threading
 import time
+
+from json_lines import Failure, JsonLines
 
 TOOL, RELAY_EXE = (sys.argv[1], sys.argv[2]) if len(sys.argv) > 2 else ("skarvel_squad", "skarvel-relay")
 SKIP = 77
@@ -33,8 +32,6 @@ namespaces = []
 processes = []
 
 
-class Failure(Exception):
-    pass
 
 
 def sh(*args, check=True):
@@ -144,46 +141,18 @@ def stop(p):
         p.wait(5)
 
 
-class Member:
+class Member(JsonLines):
     """One skarvel_squad process in a namespace and the JSON lines it printed."""
+
+    timeout = 15
 
     def __init__(self, name, ns, *args):
         self.name = name
         self.proc = subprocess.Popen(in_namespace(ns, [TOOL, *args]), stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, bufsize=1)
         processes.append(self.proc)
-        self.lines = queue.Queue()
-        self.seen, self.unmatched = [], []
         self.me = None
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line)
-        self.lines.put(None)
-
-    def expect(self, what, pred, timeout=15):
-        for i, e in enumerate(self.unmatched):
-            if pred(e):
-                del self.unmatched[i]
-                return e
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise Failure(f"{self.name}: no {what} within {timeout} s; it printed {self.seen}")
-            try:
-                line = self.lines.get(timeout=left)
-            except queue.Empty:
-                continue
-            if line is None:
-                raise Failure(f"{self.name}: ended before {what}; it printed {self.seen}; "
-                              f"stderr: {self.proc.stderr.read()}")
-            e = json.loads(line)
-            self.seen.append(e)
-            if pred(e):
-                return e
-            self.unmatched.append(e)
+        self.read_lines()
 
     def send(self, line):
         self.proc.stdin.write(line + "\n")

@@ -5,70 +5,33 @@ usage: squad_test.py TOOL SCENARIO   (SCENARIO: one of the functions in SCENARIO
 
 Every wait is on a condition: a JSON line that matches, read with a time limit.
 """
-import json
-import queue
 import random
 import signal
 import string
 import subprocess
 import sys
-import threading
 import time
+
+from json_lines import Failure, JsonLines
 
 TOOL = sys.argv[1] if len(sys.argv) > 1 else "skarvel_squad"
 LINK_LOST = 15  # seconds: the transport's idle timeout (5 s) plus room to spare
 members = []
 
 
-class Failure(Exception):
-    pass
 
 
-class Member:
+class Member(JsonLines):
     """One skarvel_squad process and the JSON lines it printed."""
 
     def __init__(self, name, *args):
         self.name = name
         self.proc = subprocess.Popen([TOOL, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True, bufsize=1)
-        self.lines = queue.Queue()
-        self.seen = []
-        self.unmatched = []
         self.me = None
         self.port = None
-        threading.Thread(target=self._read, daemon=True).start()
+        self.read_lines()
         members.append(self)
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line)
-        self.lines.put(None)
-
-    def expect(self, what, pred, timeout=10):
-        for i, e in enumerate(self.unmatched):
-            if pred(e):
-                del self.unmatched[i]
-                return e
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise Failure(f"{self.name}: no {what} within {timeout} s; it printed {self.seen}")
-            try:
-                line = self.lines.get(timeout=left)
-            except queue.Empty:
-                continue
-            if line is None:
-                raise Failure(f"{self.name}: ended before {what}; it printed {self.seen}; "
-                              f"stderr: {self.proc.stderr.read()}")
-            try:
-                e = json.loads(line)
-            except ValueError:
-                raise Failure(f"{self.name}: printed a line that is not JSON: {line!r}")
-            self.seen.append(e)
-            if pred(e):
-                return e
-            self.unmatched.append(e)
 
     def expect_state(self, sender, text, ch=0, timeout=10):
         return self.expect(f"state {text!r} from {sender.name}",
