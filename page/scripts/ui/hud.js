@@ -25,8 +25,9 @@ import { updateAudio } from '../audio/audio.js';
 import { pad, lab } from './pad.js';
 import { needy } from '../modes/common.js';
 import {
-  proj, sigQ, mmss, nm, initHud, sizeHud, drawHud, drawScreens, seedScreens, flickers, tools, hudSize,
+  proj, sigQ, mmss, nm, initHud, sizeHud, drawHud, flickers, tools, hudSize,
 } from './view.js';
+import { drawScreens, seedScreens } from './screens.js';
 
 export { proj, sigQ, mmss, nm, initHud, sizeHud, drawHud, drawScreens, seedScreens, flickers, tools };
 

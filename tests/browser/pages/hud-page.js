@@ -1,7 +1,8 @@
 // The HUD's drawing in a real browser: fixture records drawn on the HUD canvas and
 // the cockpit screens, and the pixels read back for the test's own layout reference.
 // Everything is driven from window.T.
-import { initHud, sizeHud, drawHud, drawScreens, hudSize } from '/scripts/ui/view.js';
+import { initHud, sizeHud, drawHud, hudSize } from '/scripts/ui/view.js';
+import { drawScreens } from '/scripts/ui/screens.js';
 
 const hud = document.getElementById('hud');
 const scr = document.getElementById('scr');
