@@ -446,7 +446,7 @@ export class Rack {
     S.shotN++;
     const every = Math.max(1, Math.floor(num(R.tracer, 4)));
     const b = addBullet(_m.x + vx * back, _m.y + vy * back, _m.z + vz * back, vx, vy, vz, p.foe, S.shotN % every === 0, dmg, p, a);
-    if (b.tr) rec.event('gun', { p: [b.x, b.y, b.z], v: [vx, vy, vz], foe: b.foe, w: armIndex(a), id: p.id });
+    if (b.tr) rec.event('gun', { p: [b.x, b.y, b.z], v: [vx, vy, vz], foe: b.foe, a: armIndex(a), by: p.id });
     return b;
   }
 
@@ -549,7 +549,7 @@ export class Rack {
     g.recT -= dt;
     if (g.recT <= 0) {
       g.recT = 0.03;
-      rec.event('beam', { p: _o, q: _e, w: armIndex(a), id: p.id });
+      rec.event('beam', { p: _o, q: _e, a: armIndex(a), by: p.id });
     }
     if (me && !show) {
       const kick = num(F.kick, 0);
@@ -573,7 +573,7 @@ export class Rack {
       const h = HITS[i];
       const at = h.prop ? _v.copy(_o).addScaledVector(_d, h.t) : h.v.pos;
       impact(fx, a.look && a.look.impact, at, null, 'metal');
-      rec.event('fx', { p: at, name: 'pop', s: 0.3 });
+      rec.event('fx', { p: at, n: 'pop', s: 0.3 });
       if (me) { S.hitT = 0.35; if (!(h.prop && h.v.hard)) play('snap'); }
       strike(h.v, worth(B.dmg, p) * k, p, 'gun', info(a, at, _d));
       k *= pierce;
@@ -807,9 +807,9 @@ export function railShow(a, o, e, p, dirt) {
   if (dirt) {
     const surf = surface(e.x, e.z);
     impact(fx, a.look && a.look.impact, e, null, surf);
-    rec.event('fx', { p: e, name: 'snow', s: 0.5, surf });
+    rec.event('fx', { p: e, n: 'snow', s: 0.5, sf: surf });
   }
   const snd = a.sound && a.sound.fire;
   if (snd) play(snd, p === S.me ? undefined : o);
-  rec.event('rail', { p: o, q: e, w: armIndex(a), id: p ? p.id : 0 });
+  rec.event('rail', { p: o, q: e, a: armIndex(a), by: p ? p.id : 0 });
 }

@@ -512,7 +512,7 @@ export function bang(a, p, v, surf = 'air', quiet = false) {
   const loud = LOUD[name] !== undefined ? LOUD[name] : 0.6;
   if (name === 'emp') emit('light', p, LIGHT_EMP);
   else emit('boom', p, size * loud);
-  rec.event('fx', { p, v: vel, name, s: size, surf: surf || 'air' });
+  rec.event('fx', { p, v: vel, n: name, s: size, sf: surf || 'air' });
   if (!quiet) play((a && a.sound && a.sound.hit) || 'boom', p, size);
   const c = camPoint();
   if (c) {
@@ -635,7 +635,7 @@ function puffs(p) {
     P.add(p.pos.x + rnd(2.5), p.pos.y + rnd(1), p.pos.z + rnd(2.5),
       v.x * 0.9 + rnd(9), v.y * 0.9 + rnd(9), v.z * 0.9 + rnd(9), k ? PUFF2 : PUFF);
   }
-  rec.event('puff', { p: p.pos });
+  rec.event('puff', { p: p.pos, v, o: PUFF });
 }
 
 function hitInfo(b, credit) {
@@ -720,7 +720,7 @@ function round(b, dt, cannon) {
       const imp = (R.look && R.look.impact) || 'bullet';
       if (splashy) {
         drawImpact(fx, imp, _p, _v, surf);
-        rec.event('fx', { p: _p, name: 'pop', s: 0.3, surf });
+        rec.event('fx', { p: _p, n: 'pop', s: 0.3, sf: surf });
         if (random() < 0.35 && R.sound && R.sound.hit) play(R.sound.hit, _p, 0.6);
         if (random() < 0.3) emit('boom', _p, 0.3);
         if (b.dmg > 0) splash(_p, R, b.o, { how: 'blast', mid: b.mid });
