@@ -148,7 +148,7 @@ test('squad messages: a rail shot of a beam weapon shown with heights clamped; a
   }
   const last = rails()[rails().length - 1];
   assert.deepEqual([last.p[1], last.q[1]], [20000, -500]);
-  assert.equal(last.id, 'pA');
+  assert.equal(last.by, 'pA');
   const stuns = [
     // [victim id, seconds, plane, stunned for]
     ['me', 3, me, 3],
