@@ -61,7 +61,7 @@ export function mappedWindow(display) {
   }
 }
 
-function pixel(display, x, y) {
+export function pixel(display, x, y) {
   const txt = x11(display, 'import', ['-window', 'root', '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']);
   return (txt.match(/#[0-9A-F]{6}/i) || ['?'])[0].toUpperCase();
 }

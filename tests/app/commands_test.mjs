@@ -7,32 +7,15 @@
 // film; the film must arrive intact in the Downloads folder that the user's
 // XDG settings name. Waits poll a condition with a deadline; a failure saves a
 // screenshot to tests/artifacts/.
-import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { SCREEN, appEnv, launch, report, screenshot, startXvfb, waitFor, x11 } from './harness.mjs';
+import { SCREEN, appEnv, launch, report, screenshot, startWindowManager, startXvfb, waitFor } from './harness.mjs';
 import { FILM_BYTES, film } from './commands-page/scripts/film.js';
 
 const WINDOW = { w: 1440, h: 860 };
-
-// The window manager is up once it has claimed the root window's supporting-WM property.
-async function startWindowManager(display, home) {
-  const wm = spawn('openbox', ['--sm-disable'], {
-    env: { PATH: process.env.PATH, DISPLAY: display, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config') },
-    stdio: 'ignore',
-  });
-  await waitFor('the window manager', () => {
-    try {
-      return /window id/.test(x11(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']));
-    } catch {
-      return false;
-    }
-  }, 20000);
-  return wm;
-}
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 

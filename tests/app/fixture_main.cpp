@@ -51,6 +51,15 @@ bool fixture_dispatch(skarvel::CommandContext& context, skarvel::Call&& call) {
     call.respond(url ? Answer::value_of(url) : Answer::null());
     return true;
   }
+  if (call.command == "fixture_setting") {
+    // What the test asks of this run: SKARVEL_FIXTURE_<name>, for plain upper-case names only.
+    std::string name = call.args.contains("name") && call.args["name"].is_string() ? call.args["name"].get<std::string>() : "";
+    bool plain = !name.empty() && name.size() <= 32 &&
+                 std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+    const char* value = plain ? std::getenv(("SKARVEL_FIXTURE_" + name).c_str()) : nullptr;
+    call.respond(value ? Answer::value_of(value) : Answer::null());
+    return true;
+  }
   if (call.command == "fixture_channel") {
     auto on = call.args.contains("on") ? call.channel(call.args["on"]) : nullptr;
     int count = call.args.value("count", 0);

@@ -2,7 +2,7 @@
 // the way a desktop session would, waits on conditions, screenshots on failure.
 // Importing this starts nothing.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -30,9 +30,9 @@ export async function waitFor(what, fn, timeoutMs = 30000) {
 // Xvfb picks a free display and names it on fd 3. Without -noreset it resets
 // whenever its last client goes, and a client that connects meanwhile (the app
 // starting just as a probe of the window ends) is refused.
-export function startXvfb() {
+export function startXvfb(screen = SCREEN) {
   return new Promise((resolve, reject) => {
-    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${SCREEN.w}x${SCREEN.h}x24`, '-nolisten', 'tcp', '-noreset'], {
+    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen.w}x${screen.h}x24`, '-nolisten', 'tcp', '-noreset'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
     });
     let text = '';
@@ -42,6 +42,38 @@ export function startXvfb() {
     });
     x.on('exit', (code) => reject(new Error('Xvfb ended with ' + code)));
   });
+}
+
+// A window manager on the display (full screen and frames need one), up once it
+// has claimed the root window's supporting-WM property. Margins stand for a
+// desktop's panels: the manager leaves them out of the work area it announces.
+export async function startWindowManager(display, home, margins = null) {
+  const args = ['--sm-disable'];
+  if (margins) {
+    const side = (k) => `<${k}>${margins[k] ?? 0}</${k}>`;
+    const file = path.join(home, 'openbox-rc.xml');
+    writeFileSync(file, '<?xml version="1.0" encoding="UTF-8"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">' +
+      `<margins>${['top', 'bottom', 'left', 'right'].map(side).join('')}</margins></openbox_config>\n`);
+    args.push('--config-file', file);
+  }
+  const wm = spawn('openbox', args, {
+    env: { PATH: process.env.PATH, DISPLAY: display, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config') },
+    stdio: 'ignore',
+  });
+  try {
+    await waitFor('the window manager', () => {
+      if (wm.exitCode !== null) throw new Error(`the window manager ended with ${wm.exitCode}`);
+      try {
+        return /window id/.test(x11(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']));
+      } catch {
+        return false;
+      }
+    }, 20000);
+  } catch (e) {
+    wm.kill();
+    throw e;
+  }
+  return wm;
 }
 
 // What a desktop session gives the app; the sandbox switch only when running as root.

@@ -5,6 +5,7 @@
 #include "webview/origin.h"
 #include "webview/scheme.h"
 #include "webview/webview.h"
+#include "webview/window_fit.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace skarvel::webview {
@@ -144,6 +146,39 @@ void set_icons(GtkWindow* window, const std::vector<std::span<const std::uint8_t
   g_list_free_full(list, g_object_unref);
 }
 
+// The monitor the window opens on: the one under the pointer, where the user
+// is looking, else the primary one, else the first.
+GdkMonitor* opening_monitor(GdkDisplay* display) {
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      if (GdkMonitor* m = gdk_display_get_monitor_at_point(display, x, y)) return m;
+    }
+  }
+  if (GdkMonitor* m = gdk_display_get_primary_monitor(display)) return m;
+  return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
+}
+
+// The monitor's work area, or the whole monitor when the work area is no
+// sound answer; nothing without a monitor.
+std::optional<Rect> usable_area(GdkMonitor* monitor) {
+  if (!monitor) return std::nullopt;
+  GdkRectangle r{};
+  gdk_monitor_get_workarea(monitor, &r);
+  if (r.width > 0 && r.height > 0) return Rect{r.x, r.y, r.width, r.height};
+  gdk_monitor_get_geometry(monitor, &r);
+  if (r.width > 0 && r.height > 0) return Rect{r.x, r.y, r.width, r.height};
+  return std::nullopt;
+}
+
+void set_smallest(GtkWindow* win, Size smallest) {
+  GdkGeometry hints{};
+  hints.min_width = smallest.w;
+  hints.min_height = smallest.h;
+  gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+}
+
 }  // namespace
 
 void post_to_event_loop(std::function<void()> fn) {
@@ -182,15 +217,22 @@ void run(const ShellSettings& settings) {
   GtkWindow* win = GTK_WINDOW(window);
   gtk_window_set_title(win, wc.title.c_str());
   gtk_window_set_role(win, wc.label.c_str());
-  gtk_window_set_default_size(win, wc.width, wc.height);
-  GdkGeometry hints{};
-  hints.min_width = wc.min_width;
-  hints.min_height = wc.min_height;
-  gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  // The configured size where it fits the monitor it opens on; as configured
+  // when the display names no monitor. The window manager's frame is not known
+  // before mapping; the manager keeps the frame inside the work area itself.
+  std::optional<Placement> opening;
+  if (std::optional<Rect> area = usable_area(opening_monitor(gdk_display_get_default())))
+    opening = fit_window({wc.width, wc.height}, {wc.min_width, wc.min_height}, *area);
+  Size size = opening ? opening->content : Size{wc.width, wc.height};
+  gtk_window_set_default_size(win, size.w, size.h);
+  set_smallest(win, opening ? opening->smallest : Size{wc.min_width, wc.min_height});
   gtk_window_set_resizable(win, wc.resizable);
   gtk_window_set_deletable(win, wc.closable);
   set_icons(win, settings.icons);
-  if (wc.centre) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
+  if (wc.centre && opening)
+    gtk_window_move(win, opening->x, opening->y);
+  else if (wc.centre)
+    gtk_window_set_position(win, GTK_WIN_POS_CENTER);
 
   // Sound may start without a gesture when the arguments say so; the default holds back sound.
   bool autoplay = read_browser_args(wc.browser_args).media_without_gesture;
