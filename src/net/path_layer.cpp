@@ -207,7 +207,6 @@ VirtualAddress PathLayer::attach_relayed(const room::EndpointId& id, std::size_t
   r.id = id;
   r.relay = relay;
   r.users = 1;
-  gnutls_rnd(GNUTLS_RND_NONCE, r.nonce.data(), r.nonce.size());
   routes_[index] = std::move(r);
   by_id_[id] = index;
   return {index};
@@ -232,8 +231,13 @@ bool PathLayer::from_peer(VirtualAddress peer, const Udp::endpoint& from) const 
   if (it == routes_.end()) return false;
   const Route& r = it->second;
   if (r.fixed) return *r.direct == from;
-  // Only addresses the relay vouched for: no one else can feed a relayed peer's connection.
-  return std::find(r.candidates.begin(), r.candidates.end(), from) != r.candidates.end();
+  // Only the proven path and addresses the relay vouched for: no one else can feed a relayed peer's connection.
+  return r.direct == from || listed(r, from);
+}
+
+bool PathLayer::listed(const Route& route, const Udp::endpoint& at) {
+  return std::any_of(route.candidates.begin(), route.candidates.end(),
+                     [&](const Candidate& c) { return c.at == at; });
 }
 
 bool PathLayer::from_peer(VirtualAddress peer, std::size_t relay, const room::EndpointId& id) const {
@@ -264,21 +268,22 @@ void PathLayer::set_candidates(VirtualAddress peer, const relay::Found& found, C
   };
   add(found.outside);
   for (std::size_t k = 0; k < found.locals.count && k < relay::kMaxLocals; ++k) add(found.locals.list[k]);
-  if (r.direct && std::find(list.begin(), list.end(), *r.direct) == list.end()) {
-    r.direct.reset();  // the peer no longer lists where we send
-    r.switched = now;
-  }
-  const bool changed = list != r.candidates;
-  r.candidates = std::move(list);
   r.next_lookup = now + times_.relookup;
-  if (!r.direct && changed) start_search(r, now);
+  const bool changed = !std::equal(list.begin(), list.end(), r.candidates.begin(), r.candidates.end(),
+                                   [](const Udp::endpoint& a, const Candidate& b) { return a == b.at; });
+  if (!changed) return;
+  r.candidates.clear();
+  for (const auto& e : list) r.candidates.push_back(Candidate{e});
+  // A direct path stays, listed or not, until another is proven or it goes quiet.
+  start_search(r, now);
 }
 
 void PathLayer::start_search(Route& route, Clock::time_point now) {
   if (route.fixed || !probing_) return;
-  gnutls_rnd(GNUTLS_RND_NONCE, route.nonce.data(), route.nonce.size());
+  for (auto& c : route.candidates) gnutls_rnd(GNUTLS_RND_NONCE, c.nonce.data(), c.nonce.size());
+  route.search_from = now;
   route.search_until = now + times_.search;
-  route.next_probe = now;
+  route.next_search = now;
 }
 
 void PathLayer::on_probe(const Udp::endpoint& from, std::span<const std::uint8_t> data, Clock::time_point now) {
@@ -288,14 +293,48 @@ void PathLayer::on_probe(const Udp::endpoint& from, std::span<const std::uint8_t
   auto it = by_id_.find(p->from);
   if (it == by_id_.end()) return;
   Route& r = routes_[it->second];
-  // Answers go only to addresses the relay vouched for, so no one can aim them elsewhere.
-  if (std::find(r.candidates.begin(), r.candidates.end(), from) == r.candidates.end()) return;
-  if (p->kind == Probe::Kind::probe) {
-    probe(r, from, Probe::Kind::answer, p->nonce);
-  } else if (p->nonce == r.nonce && r.direct != from) {
+  if (p->kind == Probe::Kind::answer) {
+    on_answer(r, from, *p, now);
+    return;
+  }
+  // Answers go only to addresses the relay vouched for (or the proven path), so no one can aim them
+  // elsewhere. A probe proves nothing about its sender, so it keeps no path alive.
+  if (r.direct != from && !listed(r, from)) return;
+  if (!r.answers.take(kSignatures, now, 1)) {
+    ++dropped_.unanswered;
+    return;
+  }
+  send_raw(from, write_probe(answer_to(*p, id_seed_, self_)));
+}
+
+void PathLayer::on_answer(Route& r, const Udp::endpoint& from, const Probe& answer, Clock::time_point now) {
+  // Which probe of ours it answers: a keep-alive along the direct path, or this search's probe to `from`.
+  std::optional<Nonce>* keep = nullptr;
+  if (r.direct == from)
+    for (auto& k : r.keep)
+      if (k == answer.nonce) keep = &k;
+  const auto c = std::find_if(r.candidates.begin(), r.candidates.end(),
+                              [&](const Candidate& c) { return c.at == from && c.nonce == answer.nonce; });
+  // Without a direct path the search never stops (it slows down); with one, only a new search's fast part runs.
+  const bool searched = c != r.candidates.end() && (!r.direct || now < r.search_until);
+  if (!keep && !searched) {
+    ++dropped_.unasked;
+    return;
+  }
+  if (!r.checks.take(kSignatures, now, 1)) {
+    ++dropped_.unchecked;
+    return;
+  }
+  if (!signed_by_sender(answer)) {
+    ++dropped_.forged;
+    return;
+  }
+  if (keep) keep->reset();  // one answer per keep-alive: a copy played again proves nothing new
+  // A path proven in this search replaces one from before it; within one search the first stays.
+  if (!keep && r.direct != from && (!r.direct || r.switched < r.search_from)) {
     r.direct = from;
     r.switched = now;
-    r.next_probe = now + times_.keep_every;
+    r.next_keep = now + times_.keep_every;
   }
   if (r.direct == from) r.heard = now;
 }
@@ -306,33 +345,40 @@ void PathLayer::tick(Clock::time_point now) {
   if (!probing_) return;
   for (auto& [index, r] : routes_) {
     if (r.fixed) continue;
-    if (r.direct) {
-      if (now - r.heard > times_.quiet) {
-        r.direct.reset();
-        r.switched = now;
-        start_search(r, now);
-        // The peer's addresses may have changed with its network: ask again.
-        if (r.relay && r.id) lookup(*r.relay, *r.id);
-      } else if (now >= r.next_probe) {
-        probe(r, *r.direct, Probe::Kind::probe, r.nonce);
-        r.next_probe = now + times_.keep_every;
-      }
-      continue;
+    if (r.direct && now - r.heard > times_.quiet) {
+      r.direct.reset();
+      r.switched = now;
+      start_search(r, now);
+      // The peer's addresses may have changed with its network: ask again.
+      if (r.relay && r.id) lookup(*r.relay, *r.id);
     }
-    if (r.relay && r.id && now >= r.next_lookup) {
+    if (r.direct && now >= r.next_keep) {
+      keep_alive(r);
+      r.next_keep = now + times_.keep_every;
+    }
+    if (!r.direct && r.relay && r.id && now >= r.next_lookup) {
       lookup(*r.relay, *r.id);
       r.next_lookup = now + times_.relookup;
     }
-    if (r.candidates.empty() || now < r.next_probe) continue;
-    for (const auto& c : r.candidates) probe(r, c, Probe::Kind::probe, r.nonce);
-    r.next_probe = now + (now < r.search_until ? times_.probe_every : times_.search_every);
+    // While direct, only a search the peer's new addresses started goes on.
+    if (r.candidates.empty() || now < r.next_search || (r.direct && now >= r.search_until)) continue;
+    for (const auto& c : r.candidates)
+      if (c.at != r.direct) probe(r, c.at, c.nonce);
+    r.next_search = now + (now < r.search_until ? times_.probe_every : times_.search_every);
   }
 }
 
-void PathLayer::probe(const Route& route, const Udp::endpoint& to, Probe::Kind kind, const Nonce& nonce) {
+void PathLayer::keep_alive(Route& route) {
+  Nonce n;
+  gnutls_rnd(GNUTLS_RND_NONCE, n.data(), n.size());
+  route.keep[route.keep_next] = n;
+  route.keep_next = (route.keep_next + 1) % route.keep.size();
+  probe(route, *route.direct, n);
+}
+
+void PathLayer::probe(const Route& route, const Udp::endpoint& to, const Nonce& nonce) {
   if (!route.id) return;
-  const auto bytes = write_probe(Probe{kind, self_, *route.id, nonce});
-  send_raw(to, bytes);
+  send_raw(to, write_probe(Probe{Probe::Kind::probe, self_, *route.id, nonce, {}}));
 }
 
 void PathLayer::send_raw(const Udp::endpoint& to, std::span<const std::uint8_t> bytes) {
@@ -369,6 +415,12 @@ bool PathLayer::direct(VirtualAddress address) const {
 bool PathLayer::switched_lately(VirtualAddress address, Clock::time_point now) const {
   auto it = routes_.find(address.index);
   return it != routes_.end() && !it->second.fixed && now - it->second.switched < times_.settle;
+}
+
+PathLayer::Dropped PathLayer::dropped() const {
+  Dropped d = dropped_;
+  for (const auto& r : relays_) d.relay += r.client->dropped().total();
+  return d;
 }
 
 }  // namespace skarvel::net

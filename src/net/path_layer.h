@@ -5,9 +5,18 @@
 // reached through that relay until a direct path is confirmed: both sides
 // probe each other's registered local and outside addresses at once (so
 // routers that keep one port per inside address let the probes through), and
-// the first answer switches the route to that address. A direct path that
-// goes quiet falls back to the relay; QUIC never notices, since the
-// connection keeps seeing the same virtual address.
+// the first answer the peer signed, from the address probed with that
+// address's nonce, switches the route there. A confirmed path stays until a
+// new one is proven this way or it goes quiet; then it falls back to the
+// relay. QUIC never notices, since the connection keeps seeing the same
+// virtual address.
+//
+// Only proof from the peer moves a path: lookup answers count only when they
+// answer our own lookups (the relay client checks), answers need the peer's
+// signature, and only signed answers to our latest keep-alive probes, or the
+// peer's own QUIC packets, keep a direct path alive. Signature work is bounded
+// per peer, and only answers that already carry a nonce we sent to their
+// address are checked at all.
 #include <asio.hpp>
 #include <netinet/in.h>
 
@@ -24,6 +33,7 @@
 #include "net/notifier.h"
 #include "net/probe.h"
 #include "relay/client.h"
+#include "relay/rate.h"
 #include "room/transport.h"
 
 namespace skarvel::net {
@@ -68,6 +78,18 @@ struct PathTimes {
 // Used only on the endpoint's strand.
 class PathLayer {
  public:
+  // Datagrams that changed nothing but this count.
+  struct Dropped {
+    std::uint64_t relay = 0;       // from a relay's address, answering nothing we asked (see relay::Client)
+    std::uint64_t unasked = 0;     // probe answers with no nonce of ours for where they came from
+    std::uint64_t forged = 0;      // probe answers the peer did not sign
+    std::uint64_t unchecked = 0;   // probe answers past the peer's rate of signature checks
+    std::uint64_t unanswered = 0;  // probes past the peer's rate of signed answers
+  };
+  // Signature checks and signed answers per peer: a search's probes (five
+  // addresses every 200 ms) and keep-alives fit with room to spare.
+  static constexpr relay::Rate kSignatures{50, 50};
+
   // `probing` false keeps relayed peers on the relay (tests, benchmarks).
   PathLayer(Udp::socket& socket, bool probing, PathTimes times);
 
@@ -125,6 +147,7 @@ class PathLayer {
   bool direct(VirtualAddress address) const;
   // Whether the route changed between relay and direct within the settle time.
   bool switched_lately(VirtualAddress address, Clock::time_point now) const;
+  Dropped dropped() const;
 
  private:
   struct Relay {
@@ -134,25 +157,38 @@ class PathLayer {
     bool used = false;
     std::optional<relay::Address> outside;  // as last told
   };
+  // One of the peer's registered addresses and the nonce of this search's probes to it.
+  struct Candidate {
+    Udp::endpoint at;
+    Nonce nonce{};
+  };
   struct Route {
     std::optional<room::EndpointId> id;      // relayed peers
     std::optional<std::size_t> relay;        // the relay that carries it without a direct path
     std::optional<Udp::endpoint> direct;     // where datagrams go straight
     bool fixed = false;                      // given by address: never probed, never falls back
-    std::vector<Udp::endpoint> candidates;   // the peer's registered addresses
-    Nonce nonce{};
-    Clock::time_point search_until{}, next_probe{}, heard{}, switched{}, next_lookup{};
+    std::vector<Candidate> candidates;       // the peer's registered addresses
+    // The nonces of the latest keep-alive probes along the direct path, each good for one answer.
+    std::array<std::optional<Nonce>, 4> keep{};
+    std::size_t keep_next = 0;
+    Clock::time_point search_from{}, search_until{}, next_search{}, next_keep{}, heard{}, switched{},
+        next_lookup{};
+    relay::Bucket checks{kSignatures, {}}, answers{kSignatures, {}};
     int users = 0;
   };
 
   void start_search(Route& route, Clock::time_point now);
-  void probe(const Route& route, const Udp::endpoint& to, Probe::Kind kind, const Nonce& nonce);
+  void probe(const Route& route, const Udp::endpoint& to, const Nonce& nonce);
+  void keep_alive(Route& route);
+  void on_answer(Route& route, const Udp::endpoint& from, const Probe& answer, Clock::time_point now);
+  static bool listed(const Route& route, const Udp::endpoint& at);
   void send_raw(const Udp::endpoint& to, std::span<const std::uint8_t> bytes);
 
   Udp::socket& socket_;
   bool probing_;
   PathTimes times_;
   room::EndpointId self_{};
+  Dropped dropped_{};
   relay::Seed id_seed_{}, instance_seed_{};
   std::vector<Relay> relays_;
   relay::Locals locals_{};

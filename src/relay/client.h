@@ -5,7 +5,16 @@
 // would forget it, and at once when the relay says it no longer knows the
 // sender), learns the endpoint's outside address, looks ids up, and wraps and
 // unwraps the datagrams the relay carries.
+//
+// Anyone can send a datagram with the relay's source address, so the client
+// takes an answer only for a request it has outstanding at that relay: a
+// challenge echoing a hello's nonce, a registered or a refused registration
+// echoing the registration's challenge, a found echoing the nonce and id of a
+// lookup, a refused forward echoing a recent forward's last bytes. The rest is
+// dropped and counted.
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -38,6 +47,16 @@ class Client {
 
   using Send = std::function<void(std::span<const std::uint8_t>)>;
 
+  // Datagrams from the relay's address that answered nothing we asked.
+  struct Dropped {
+    std::uint64_t challenges = 0;  // no hello of ours with that nonce outstanding
+    std::uint64_t registered = 0;  // no registration of ours with that challenge outstanding
+    std::uint64_t found = 0;       // no lookup of ours for that id with that nonce outstanding
+    std::uint64_t refused = 0;     // about no registration or forward of ours outstanding
+    std::uint64_t other = 0;       // what only endpoints send, or anything before start
+    std::uint64_t total() const { return challenges + registered + found + refused + other; }
+  };
+
   Client(const Seed& id_seed, const Seed& instance_seed, Send send);
 
   // The endpoint's own local addresses, sent with every registration.
@@ -54,16 +73,45 @@ class Client {
 
   void lookup(const Id& id);
   // Writes a forward of `payload` to `to` into `out` (kMaxDatagram bytes); 0 when the payload is too big.
-  std::size_t wrap(const Id& to, std::span<const std::uint8_t> payload, std::span<std::uint8_t> out) const;
+  // Remembers its last bytes for a while, to know the relay's refusal of it.
+  std::size_t wrap(const Id& to, std::span<const std::uint8_t> payload, std::span<std::uint8_t> out);
 
   State state() const { return state_; }
   const Id& id() const { return id_; }
   // Where the relay sees us from, once it has told us.
   std::optional<Address> outside() const { return outside_; }
+  const Dropped& dropped() const { return dropped_; }
 
  private:
+  // The last N requests of one kind; each answer takes its request out.
+  template <typename T, std::size_t N>
+  class Recent {
+   public:
+    void add(const T& v) {
+      items_[next_] = v;
+      live_[next_] = true;
+      next_ = (next_ + 1) % N;
+    }
+    bool take(const T& v) {
+      for (std::size_t i = 0; i < N; ++i)
+        if (live_[i] && items_[i] == v) return !(live_[i] = false);
+      return false;
+    }
+
+   private:
+    std::array<T, N> items_{};
+    std::array<bool, N> live_{};
+    std::size_t next_ = 0;
+  };
+  struct Asked {
+    Id id;
+    Nonce nonce;
+    bool operator==(const Asked&) const = default;
+  };
+
   void hello(Clock::time_point now);
   void send(const Message& m);
+  Event on_message(const Message& m, Clock::time_point now);
 
   Seed id_seed_, instance_seed_;
   Id id_;
@@ -73,6 +121,12 @@ class Client {
   std::optional<Address> outside_;
   Clock::time_point asked_{}, due_{}, confirmed_{};
   Clock::duration retry_{};
+  Recent<Nonce, 2> hellos_;          // a retry may cross the answer to the hello before it
+  Recent<Challenge, 2> registers_;
+  Recent<Asked, 16> lookups_;
+  // Forwards whose refusal may still come: a relayed squad's fraction of a second.
+  Recent<Tail, 256> forwards_;
+  Dropped dropped_;
   std::array<std::uint8_t, kMaxDatagram> out_{};
 };
 

@@ -1,10 +1,11 @@
 #include "relay/relay.h"
 
-#include <nettle/eddsa.h>
 #include <nettle/hmac.h>
 #include <nettle/memops.h>
 
 #include <cstring>
+
+#include "relay/sign.h"
 
 namespace skarvel::relay {
 namespace {
@@ -33,10 +34,6 @@ std::uint64_t get64(const std::uint8_t* p) {
   return v;
 }
 
-bool verify(const Id& key, std::span<const std::uint8_t> bytes, const Signature& sig) {
-  return ed25519_sha512_verify(key.data(), bytes.size(), bytes.data(), sig.data()) == 1;
-}
-
 }  // namespace
 
 std::string short_text(const Id& id) {
@@ -47,6 +44,13 @@ std::string short_text(const Id& id) {
     s.push_back(digits[id[i] & 15]);
   }
   return s;
+}
+
+Relay::Ip Relay::ip_of(const Address& a) {
+  Ip ip{a.family, a.ip};
+  // One IPv6 subscriber holds a /64 and picks addresses in it at will: it counts as one source.
+  if (a.family == 6) std::fill(ip.ip.begin() + 8, ip.ip.end(), 0);
+  return ip;
 }
 
 Relay::Relay(const Secret& secret, const Limits& limits, Log log)
@@ -76,7 +80,7 @@ Challenge Relay::make_challenge(std::uint64_t t, const Id& id, const Address& to
 }
 
 Relay::Source& Relay::source(const Address& from, Clock::time_point now) {
-  const Ip ip{from.family, from.ip};
+  const Ip ip = ip_of(from);
   auto it = source_of_.find(ip);
   if (it != source_of_.end()) {
     sources_.splice(sources_.begin(), sources_, it->second);
@@ -103,7 +107,7 @@ std::optional<Send> Relay::handle(const Address& from, std::span<const std::uint
   }
   const Parsed p = parse(datagram);
   std::optional<Send> answer;
-  if (p.other_version) answer = refuse(from, static_cast<Type>(datagram[1]), Reason::version, now, "datagram");
+  if (p.other_version) answer = refuse(from, Refused{static_cast<Type>(datagram[1]), Reason::version}, now, "datagram");
   else if (!p.message) return std::nullopt;  // not ours: no answer, no log line per stray packet
   else answer = std::visit(
       [&](const auto& m) -> std::optional<Send> {
@@ -111,7 +115,7 @@ std::optional<Send> Relay::handle(const Address& from, std::span<const std::uint
         if constexpr (std::is_same_v<T, Hello>) return on_hello(from, m, src, now);
         else if constexpr (std::is_same_v<T, Register>) return on_register(from, m, src, now);
         else if constexpr (std::is_same_v<T, Lookup>) return on_lookup(from, m, src, now);
-        else if constexpr (std::is_same_v<T, Forward>) return on_forward(from, m, datagram.size(), src, now);
+        else if constexpr (std::is_same_v<T, Forward>) return on_forward(from, m, datagram, src, now);
         // What only a relay sends is never answered, so two relays cannot be set talking.
         else return std::nullopt;
       },
@@ -141,10 +145,10 @@ void Relay::note_refusal(const Address& from, const std::string& what, Clock::ti
   log_("refused " + what + " from " + to_text(from));
 }
 
-std::optional<Send> Relay::refuse(const Address& from, Type about, Reason reason, Clock::time_point now,
+std::optional<Send> Relay::refuse(const Address& from, const Refused& refusal, Clock::time_point now,
                                   const std::string& what) {
-  note_refusal(from, what + ": " + reason_text(reason), now);
-  return reply(from, Refused{about, reason});
+  note_refusal(from, what + ": " + reason_text(refusal.reason), now);
+  return reply(from, refusal);
 }
 
 std::optional<Send> Relay::on_hello(const Address& from, const Hello& m, Source& src, Clock::time_point now) {
@@ -154,12 +158,16 @@ std::optional<Send> Relay::on_hello(const Address& from, const Hello& m, Source&
   }
   // Strictly rising, so every challenge is newer than any made before it.
   last_issued_ = std::max(micros(now), last_issued_ + 1);
-  return reply(from, ChallengeMsg{make_challenge(last_issued_, m.id, from), from});
+  return reply(from, ChallengeMsg{make_challenge(last_issued_, m.id, from), from, m.nonce});
 }
 
 std::optional<Send> Relay::on_register(const Address& from, const Register& m, Source& src,
                                        Clock::time_point now) {
   const std::string what = "registration of " + short_text(m.id);
+  // Refusals echo the challenge, so the endpoint knows which registration of its own they answer.
+  const auto refuse_it = [&](Reason reason) {
+    return refuse(from, Refused{Type::register_, reason, m.challenge}, now, what);
+  };
   if (!src.registers.take(limits_.registers, now, 1)) {
     note_refusal(from, what + ": over its rate", now);
     return std::nullopt;
@@ -169,20 +177,20 @@ std::optional<Send> Relay::on_register(const Address& from, const Register& m, S
   const auto life = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(limits_.challenge_life).count());
   if (!memeql_sec(expect.data(), m.challenge.data(), expect.size()) || t > last_issued_ || t + life < micros(now))
-    return refuse(from, Type::register_, Reason::stale, now, what);
+    return refuse_it(Reason::stale);
   std::array<std::uint8_t, kSignedMax> buf;
   const std::span<const std::uint8_t> signed_bytes(buf.data(), signed_part(m, buf));
   if (!verify(m.id, signed_bytes, m.id_signature) || !verify(m.instance, signed_bytes, m.instance_signature))
-    return refuse(from, Type::register_, Reason::signature, now, what);
+    return refuse_it(Reason::signature);
 
   auto it = by_id_.find(m.id);
-  const Ip ip{from.family, from.ip};
+  const Ip ip = ip_of(from);
   std::string line;
   if (it != by_id_.end()) {
     Endpoint& e = it->second;
-    if (e.instance != m.instance && alive(e, now)) return refuse(from, Type::register_, Reason::held, now, what);
+    if (e.instance != m.instance && alive(e, now)) return refuse_it(Reason::held);
     if (e.instance == m.instance && t <= e.last_challenge)
-      return refuse(from, Type::register_, Reason::replayed, now, what);
+      return refuse_it(Reason::replayed);
     if (e.instance != m.instance) line = "registered " + short_text(m.id) + " at " + to_text(from) + " (new instance)";
     else if (e.address != from) line = "moved " + short_text(m.id) + " from " + to_text(e.address) + " to " + to_text(from);
     if (e.address != from) {
@@ -202,7 +210,7 @@ std::optional<Send> Relay::on_register(const Address& from, const Register& m, S
     // Checked after the id left its old address, so a move within one IP always fits.
     const auto n = per_ip_.find(ip);
     if (by_id_.size() >= limits_.max_endpoints || (n != per_ip_.end() && n->second >= limits_.max_per_ip))
-      return refuse(from, Type::register_, Reason::full, now, what);
+      return refuse_it(Reason::full);
     it = by_id_.emplace(m.id, Endpoint{}).first;
     it->second.address = from;
     by_address_[from] = m.id;
@@ -214,7 +222,7 @@ std::optional<Send> Relay::on_register(const Address& from, const Register& m, S
   e.last_challenge = t;
   e.heard = now;
   if (!line.empty()) log_(line);
-  return reply(from, Registered{from, limits_.refresh_s});
+  return reply(from, Registered{from, limits_.refresh_s, m.challenge});
 }
 
 std::optional<Send> Relay::on_lookup(const Address& from, const Lookup& m, Source& src, Clock::time_point now) {
@@ -222,7 +230,7 @@ std::optional<Send> Relay::on_lookup(const Address& from, const Lookup& m, Sourc
     note_refusal(from, "lookup: over its rate", now);
     return std::nullopt;
   }
-  Found f{m.id, false, {}, {}};
+  Found f{m.id, false, {}, {}, m.nonce};
   if (auto it = by_id_.find(m.id); it != by_id_.end() && alive(it->second, now)) {
     f.held = true;
     f.outside = it->second.address;
@@ -231,21 +239,24 @@ std::optional<Send> Relay::on_lookup(const Address& from, const Lookup& m, Sourc
   return reply(from, f);
 }
 
-std::optional<Send> Relay::on_forward(const Address& from, const Forward& m, std::size_t size, Source& src,
-                                      Clock::time_point now) {
+std::optional<Send> Relay::on_forward(const Address& from, const Forward& m, std::span<const std::uint8_t> datagram,
+                                      Source& src, Clock::time_point now) {
+  // Refusals echo the forward's last bytes, so the sender knows them for answers to its own.
+  const auto refuse_it = [&](Reason reason) {
+    return refuse(from, Refused{Type::forward, reason, {}, tail_of(datagram)}, now, "forward");
+  };
   auto sender = by_address_.find(from);
-  if (sender == by_address_.end())
-    return refuse(from, Type::forward, Reason::not_registered, now, "forward");
+  if (sender == by_address_.end()) return refuse_it(Reason::not_registered);
   auto self = by_id_.find(sender->second);
-  if (self == by_id_.end() || !alive(self->second, now)) return refuse(from, Type::forward, Reason::not_registered, now, "forward");
-  if (!src.forward_bytes.take(limits_.forward_bytes, now, static_cast<double>(size))) {
+  if (self == by_id_.end() || !alive(self->second, now)) return refuse_it(Reason::not_registered);
+  if (!src.forward_bytes.take(limits_.forward_bytes, now, static_cast<double>(datagram.size()))) {
     note_refusal(from, "forward: over its rate", now);
     return std::nullopt;
   }
   self->second.heard = now;
   auto target = by_id_.find(m.to);
   if (target == by_id_.end() || !alive(target->second, now))
-    return refuse(from, Type::forward, Reason::unknown_target, now, "forward");
+    return refuse_it(Reason::unknown_target);
   // Same size as the forward: only the id changes, from the target's to the sender's.
   out_[0] = kVersion;
   out_[1] = static_cast<std::uint8_t>(Type::deliver);
@@ -258,7 +269,7 @@ void Relay::forget(std::map<Id, Endpoint>::iterator it) {
   if (it == by_id_.end()) return;
   const Address& a = it->second.address;
   if (auto b = by_address_.find(a); b != by_address_.end() && b->second == it->first) by_address_.erase(b);
-  if (auto n = per_ip_.find(Ip{a.family, a.ip}); n != per_ip_.end() && --n->second == 0) per_ip_.erase(n);
+  if (auto n = per_ip_.find(ip_of(a)); n != per_ip_.end() && --n->second == 0) per_ip_.erase(n);
   by_id_.erase(it);
 }
 

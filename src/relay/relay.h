@@ -29,9 +29,9 @@ using namespace std::chrono_literals;
 
 struct Limits {
   std::size_t max_endpoints = 100000;
-  // Registrations from one IP address (a household or a shared router).
+  // Registrations from one IP address or IPv6 /64 (a household or a shared router).
   std::size_t max_per_ip = 64;
-  // Source IP addresses whose rates are tracked; the least recently heard goes first.
+  // Sources (IPv4 addresses, IPv6 /64s) whose rates are tracked; the least recently heard goes first.
   std::size_t max_sources = 100000;
   // An endpoint neither registering nor forwarding for this long is forgotten.
   Clock::duration forget_after = 60s;
@@ -39,7 +39,7 @@ struct Limits {
   Clock::duration challenge_life = 20s;
   // Told to endpoints: how often to register again.
   std::uint16_t refresh_s = 20;
-  // Per source IP. A relayed host of four sends about 1.1 MB/s in about
+  // Per source (IPv4 address or IPv6 /64). A relayed host of four sends about 1.1 MB/s in about
   // 1,000 datagrams (three guests' presence at 28 a second, voice, QUIC's own),
   // so these leave it room threefold.
   Rate datagrams{8000, 4000};
@@ -91,12 +91,14 @@ class Relay {
     Bucket datagrams, forward_bytes, registers, lookups;
   };
   using Sources = std::list<Source>;
+  // Whom rates and the registration cap count: an IPv4 address, or an IPv6 /64.
+  static Ip ip_of(const Address& a);
 
   std::optional<Send> on_hello(const Address& from, const Hello& m, Source& src, Clock::time_point now);
   std::optional<Send> on_register(const Address& from, const Register& m, Source& src, Clock::time_point now);
   std::optional<Send> on_lookup(const Address& from, const Lookup& m, Source& src, Clock::time_point now);
-  std::optional<Send> on_forward(const Address& from, const Forward& m, std::size_t size, Source& src,
-                                 Clock::time_point now);
+  std::optional<Send> on_forward(const Address& from, const Forward& m, std::span<const std::uint8_t> datagram,
+                                 Source& src, Clock::time_point now);
 
   Source& source(const Address& from, Clock::time_point now);
   bool alive(const Endpoint& e, Clock::time_point now) const { return now - e.heard < limits_.forget_after; }
@@ -104,7 +106,7 @@ class Relay {
   Challenge make_challenge(std::uint64_t t, const Id& id, const Address& to) const;
   std::uint64_t micros(Clock::time_point now) const;
   std::optional<Send> reply(const Address& to, const Message& m);
-  std::optional<Send> refuse(const Address& from, Type about, Reason reason, Clock::time_point now,
+  std::optional<Send> refuse(const Address& from, const Refused& refusal, Clock::time_point now,
                              const std::string& what);
   void note_refusal(const Address& from, const std::string& what, Clock::time_point now);
 

@@ -118,11 +118,19 @@ void write_locals(Writer& w, const Locals& l) {
   for (std::size_t i = 0; i < n; ++i) write_address(w, l.list[i]);
 }
 
+bool refuses_register(Reason r) {
+  return r == Reason::signature || r == Reason::stale || r == Reason::replayed || r == Reason::held ||
+         r == Reason::full;
+}
+
+bool refuses_forward(Reason r) { return r == Reason::not_registered || r == Reason::unknown_target; }
+
 std::optional<Message> body(Type type, Reader& r) {
   switch (type) {
     case Type::hello: {
       Hello m;
       r.bytes(m.id);
+      r.bytes(m.nonce);
       r.zeros();
       return m;
     }
@@ -130,6 +138,7 @@ std::optional<Message> body(Type type, Reader& r) {
       ChallengeMsg m;
       r.bytes(m.challenge);
       m.seen = read_address(r);
+      r.bytes(m.nonce);
       return m;
     }
     case Type::register_: {
@@ -146,17 +155,20 @@ std::optional<Message> body(Type type, Reader& r) {
       Registered m;
       m.seen = read_address(r);
       m.refresh_s = r.u16();
+      r.bytes(m.challenge);
       return m;
     }
     case Type::lookup: {
       Lookup m;
       r.bytes(m.id);
+      r.bytes(m.nonce);
       r.zeros();
       return m;
     }
     case Type::found: {
       Found m;
       r.bytes(m.id);
+      r.bytes(m.nonce);
       const std::uint8_t held = r.byte();
       if (held > 1) r.fail();
       m.held = held == 1;
@@ -186,6 +198,12 @@ std::optional<Message> body(Type type, Reader& r) {
       const std::uint8_t reason = r.byte();
       if (reason < 1 || reason > static_cast<std::uint8_t>(Reason::full)) r.fail();
       m.reason = static_cast<Reason>(reason);
+      if (!r.ok()) return m;
+      // Each refusal the relay makes has one form, echo included.
+      if (m.reason == Reason::version) return m;
+      if (m.about == Type::register_ && refuses_register(m.reason)) r.bytes(m.challenge);
+      else if (m.about == Type::forward && refuses_forward(m.reason)) r.bytes(m.tail);
+      else r.fail();
       return m;
     }
   }
@@ -236,11 +254,13 @@ std::size_t write(const Message& message, std::span<std::uint8_t> out) {
         if constexpr (std::is_same_v<T, Hello>) {
           w.byte(static_cast<std::uint8_t>(Type::hello));
           w.bytes(m.id);
+          w.bytes(m.nonce);
           w.pad_to(kHelloSize);
         } else if constexpr (std::is_same_v<T, ChallengeMsg>) {
           w.byte(static_cast<std::uint8_t>(Type::challenge));
           w.bytes(m.challenge);
           write_address(w, m.seen);
+          w.bytes(m.nonce);
         } else if constexpr (std::is_same_v<T, Register>) {
           w.byte(static_cast<std::uint8_t>(Type::register_));
           w.bytes(m.id);
@@ -253,13 +273,16 @@ std::size_t write(const Message& message, std::span<std::uint8_t> out) {
           w.byte(static_cast<std::uint8_t>(Type::registered));
           write_address(w, m.seen);
           w.u16(m.refresh_s);
+          w.bytes(m.challenge);
         } else if constexpr (std::is_same_v<T, Lookup>) {
           w.byte(static_cast<std::uint8_t>(Type::lookup));
           w.bytes(m.id);
+          w.bytes(m.nonce);
           w.pad_to(kLookupSize);
         } else if constexpr (std::is_same_v<T, Found>) {
           w.byte(static_cast<std::uint8_t>(Type::found));
           w.bytes(m.id);
+          w.bytes(m.nonce);
           w.byte(m.held ? 1 : 0);
           if (m.held) {
             write_address(w, m.outside);
@@ -277,6 +300,9 @@ std::size_t write(const Message& message, std::span<std::uint8_t> out) {
           w.byte(static_cast<std::uint8_t>(Type::refused));
           w.byte(static_cast<std::uint8_t>(m.about));
           w.byte(static_cast<std::uint8_t>(m.reason));
+          if (m.reason == Reason::version) return;
+          if (m.about == Type::register_) w.bytes(m.challenge);
+          else if (m.about == Type::forward) w.bytes(m.tail);
         }
       },
       message);
@@ -291,6 +317,13 @@ std::size_t signed_part(const Register& r, std::span<std::uint8_t, kSignedMax> o
   w.bytes(r.instance);
   write_locals(w, r.locals);
   return w.size();
+}
+
+Tail tail_of(std::span<const std::uint8_t> forward) {
+  Tail t{};
+  const std::size_t n = std::min(forward.size(), t.size());
+  std::copy(forward.end() - static_cast<std::ptrdiff_t>(n), forward.end(), t.end() - static_cast<std::ptrdiff_t>(n));
+  return t;
 }
 
 bool is_v4(const Address& a) { return a.family == 4; }

@@ -5,20 +5,25 @@
 // byte). Parsing is strict: a datagram with a wrong length, a field out of
 // range or trailing bytes is no datagram at all.
 //
-//   hello      c->r  id[32], zero padding to 64 bytes in all
-//   challenge  r->c  challenge[24], seen address[19]
+//   hello      c->r  id[32], nonce[16], zero padding to 64 bytes in all
+//   challenge  r->c  challenge[24], seen address[19], the hello's nonce[16]
 //   register   c->r  id[32], instance[32], challenge[24], n, n x address[19] (n <= 4),
 //                    id signature[64], instance signature[64]
-//   registered r->c  seen address[19], refresh seconds (2)
-//   lookup     c->r  id[32], zero padding to 136 bytes in all
-//   found      r->c  id[32], held (1), outside address[19], n, n x address[19]
+//   registered r->c  seen address[19], refresh seconds (2), the register's challenge[24]
+//   lookup     c->r  id[32], nonce[16], zero padding to 152 bytes in all
+//   found      r->c  id[32], the lookup's nonce[16], held (1), [outside address[19], n, n x address[19]]
 //   forward    c->r  to id[32], payload (1 to 1500 bytes)
 //   deliver    r->c  from id[32], payload
-//   refused    r->c  refused type (1), reason (1)
+//   refused    r->c  refused type (1), reason (1), then what the refused request was:
+//                    a register's challenge[24], a forward's last 16 bytes, or
+//                    nothing for a datagram in a version we do not speak
 //
 // An address is family (4 or 6), 16 address bytes (an IPv4 address in the
 // first four, the rest zero) and a big-endian port other than 0.
 // Requests are padded so that no answer is larger than what asked for it.
+// Every answer names the request it answers (a nonce or challenge the
+// endpoint chose or was given), so an endpoint takes no answer it did not ask
+// for: one forged from the relay's address is only a datagram to drop.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +34,13 @@
 
 namespace skarvel::relay {
 
-constexpr std::uint8_t kVersion = 1;
+// 2: answers echo their request's nonce, challenge or tail.
+constexpr std::uint8_t kVersion = 2;
 constexpr std::size_t kMaxLocals = 4;
 constexpr std::size_t kMaxPayload = 1500;
 constexpr std::size_t kMaxDatagram = 2 + 32 + kMaxPayload;
 constexpr std::size_t kHelloSize = 64;
-constexpr std::size_t kLookupSize = 136;
+constexpr std::size_t kLookupSize = 152;
 constexpr std::size_t kAddressSize = 19;
 
 enum class Type : std::uint8_t {
@@ -56,6 +62,9 @@ enum class Reason : std::uint8_t {
 using Id = std::array<std::uint8_t, 32>;
 using Signature = std::array<std::uint8_t, 64>;
 using Challenge = std::array<std::uint8_t, 24>;
+using Nonce = std::array<std::uint8_t, 16>;
+// The last bytes of a forward, echoed in its refusal (a QUIC packet's authentication tag).
+using Tail = std::array<std::uint8_t, 16>;
 
 struct Address {
   std::uint8_t family = 4;
@@ -70,8 +79,9 @@ struct Locals {
   bool operator==(const Locals& o) const;
 };
 
-struct Hello { Id id; };
-struct ChallengeMsg { Challenge challenge; Address seen; };
+// New fields go last, so that older aggregate initialisers keep their meaning.
+struct Hello { Id id; Nonce nonce{}; };
+struct ChallengeMsg { Challenge challenge; Address seen; Nonce nonce{}; };
 struct Register {
   Id id;
   Id instance;
@@ -80,12 +90,13 @@ struct Register {
   Signature id_signature;
   Signature instance_signature;
 };
-struct Registered { Address seen; std::uint16_t refresh_s = 0; };
-struct Lookup { Id id; };
-struct Found { Id id; bool held = false; Address outside; Locals locals; };
+struct Registered { Address seen; std::uint16_t refresh_s = 0; Challenge challenge{}; };
+struct Lookup { Id id; Nonce nonce{}; };
+struct Found { Id id; bool held = false; Address outside; Locals locals; Nonce nonce{}; };
 struct Forward { Id to; std::span<const std::uint8_t> payload; };
 struct Deliver { Id from; std::span<const std::uint8_t> payload; };
-struct Refused { Type about; Reason reason; };
+// `challenge` when about a register, `tail` when about a forward, neither for a version.
+struct Refused { Type about; Reason reason; Challenge challenge{}; Tail tail{}; };
 
 using Message = std::variant<Hello, ChallengeMsg, Register, Registered, Lookup, Found, Forward, Deliver, Refused>;
 
@@ -99,6 +110,13 @@ Parsed parse(std::span<const std::uint8_t> bytes);
 
 // Writes one message into `out` (at least kMaxDatagram bytes); answers its size.
 std::size_t write(const Message& message, std::span<std::uint8_t> out);
+
+// The largest found there is: it fits in a lookup.
+constexpr std::size_t kFoundMax = 2 + 32 + 16 + 1 + kAddressSize + 1 + kMaxLocals * kAddressSize;
+static_assert(kFoundMax <= kLookupSize);
+
+// What a forward's refusal echoes: the forward datagram's last 16 bytes.
+Tail tail_of(std::span<const std::uint8_t> forward);
 
 // The bytes both signatures of a registration cover: a fixed context text, the
 // challenge, the id, the instance key and the local addresses.

@@ -1,6 +1,7 @@
 // An endpoint's relay client against the real relay rules, datagrams passed by
 // hand: registering, renewing, lookups, carried datagrams, a relay that
-// restarts, a second instance of one id, lost datagrams; and home relays.
+// restarts, a second instance of one id, lost datagrams, answers forged with
+// the relay's address; and home relays.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -103,6 +104,25 @@ class Net {
   }
 
   void drop_next(int n) { drop_ = n; }
+
+  // A stranger's datagram with the relay's source address: the client hears it as the relay's.
+  Client::Event forge(Node& to, const Message& m) {
+    std::vector<std::uint8_t> b(kMaxDatagram);
+    b.resize(write(m, b));
+    return to.client->on_datagram(b, now);
+  }
+  // Whether the relay would tell a newcomer where `n` is.
+  bool findable(const Node& n) {
+    auto out = relay_->handle(at(250, 1), bytes_of(Lookup{n.client->id()}), now);
+    const Parsed p = out ? parse(out->bytes) : Parsed{};
+    const auto* f = p.message ? std::get_if<Found>(&*p.message) : nullptr;
+    return f && f->held;
+  }
+  static std::vector<std::uint8_t> bytes_of(const Message& m) {
+    std::vector<std::uint8_t> b(kMaxDatagram);
+    b.resize(write(m, b));
+    return b;
+  }
   Clock::time_point now = Clock::time_point{} + 500s;
 
  private:
@@ -220,6 +240,120 @@ TEST(RelayClient, LostDatagramsAreAskedAgainAndAMoveIsRenewedAtOnce) {
   host.client->renew(net.now);
   net.pump();
   EXPECT_EQ(host.client->outside(), host.address);
+}
+
+TEST(RelayClient, AForgedHeldOrRegisteredEveryTwoSecondsDoesNotStopTheRenewals) {
+  Net net;
+  auto& host = net.add(seed_of(1), seed_of(2), at(1, 4000));
+  host.client->start(net.now);
+  net.pump();
+  ASSERT_EQ(host.client->state(), Client::State::registered);
+  // A refusal of a registration the host never sent, in every form a stranger can guess,
+  // and a confirmation that would push the next renewal 40 s away.
+  Refused held{Type::register_, Reason::held};
+  held.challenge[0] = 7;
+  const std::vector<std::pair<const char*, Message>> forged = {
+      {"held", held},
+      {"held, no challenge", Refused{Type::register_, Reason::held}},
+      {"registered", Registered{at(66, 6), 40}},
+  };
+  std::uint64_t sent = 0;
+  for (int t = 0; t < 35; ++t) {  // 70 s, past the relay's 60 s
+    for (const auto& [what, m] : forged) {
+      EXPECT_EQ(net.forge(host, m).kind, Client::Event::Kind::none) << what;
+      ++sent;
+    }
+    EXPECT_EQ(host.client->state(), Client::State::registered) << "at " << 2 * t << " s";
+    net.run(2s);
+  }
+  EXPECT_EQ(host.client->dropped().total(), sent);
+  EXPECT_EQ(host.client->outside(), host.address) << "a forged registered moves nothing";
+  EXPECT_TRUE(net.findable(host));
+}
+
+TEST(RelayClient, AnswersAreTakenOnlyForRequestsOutstandingAtTheRelay) {
+  Net net;
+  auto& host = net.add(seed_of(1), seed_of(2), at(1, 4000));
+  auto& guest = net.add(seed_of(3), seed_of(4), at(2, 4000));
+  host.client->start(net.now);
+  guest.client->start(net.now);
+  net.pump();
+  const Id host_id = host.client->id();
+  Found there{host_id, true, at(66, 6), {}};
+  using Kind = Client::Event::Kind;
+
+  // Lookups: unasked, for another nonce, for another id; then the real answer, once.
+  EXPECT_EQ(net.forge(guest, there).kind, Kind::none) << "unasked";
+  guest.client->lookup(host_id);
+  there.nonce[3] = 1;
+  EXPECT_EQ(net.forge(guest, there).kind, Kind::none) << "another nonce";
+  EXPECT_EQ(guest.client->dropped().found, 2u);
+  guest.events.clear();
+  net.pump();
+  ASSERT_EQ(guest.events.size(), 1u);
+  EXPECT_EQ(guest.events[0].kind, Kind::found);
+  EXPECT_EQ(guest.events[0].found.outside, host.address);
+
+  // A challenge for no hello of ours: no registration goes out for it.
+  EXPECT_EQ(net.forge(host, ChallengeMsg{{}, at(66, 6)}).kind, Kind::none);
+  EXPECT_EQ(host.client->dropped().challenges, 1u);
+  EXPECT_EQ(host.client->outside(), host.address);
+
+  // A forward's refusal that names no forward of ours does not make it register again.
+  std::vector<std::uint8_t> out(kMaxDatagram);
+  out.resize(host.client->wrap(guest.client->id(), packet, out));
+  Refused gone{Type::forward, Reason::not_registered};
+  EXPECT_EQ(net.forge(host, gone).kind, Kind::none);
+  EXPECT_EQ(host.client->state(), Client::State::registered);
+  gone.tail = tail_of(out);  // only the relay (or whoever saw the forward) knows it
+  EXPECT_EQ(net.forge(host, gone).kind, Kind::refused);
+  EXPECT_EQ(host.client->state(), Client::State::asking) << "a refusal of a forward of ours is believed";
+  EXPECT_EQ(net.forge(host, gone).kind, Kind::none) << "once";
+  net.pump();
+  EXPECT_EQ(host.client->state(), Client::State::registered);
+  // Relay-bound messages, as if the relay sent them.
+  EXPECT_EQ(net.forge(host, Hello{host_id}).kind, Kind::none);
+  EXPECT_EQ(net.forge(host, Lookup{host_id}).kind, Kind::none);
+  EXPECT_EQ(host.client->dropped().refused, 2u);
+  EXPECT_EQ(host.client->dropped().other, 2u);
+}
+
+TEST(RelayClient, ARefusedRegistrationCountsOnlyWithItsOwnChallenge) {
+  // One client against the relay, every datagram passed by hand so the registration stays outstanding.
+  Relay relay(secret(1), Limits{}, [](const std::string&) {});
+  std::vector<std::vector<std::uint8_t>> sent;
+  Client client(seed_of(1), seed_of(2), [&](std::span<const std::uint8_t> b) { sent.emplace_back(b.begin(), b.end()); });
+  const Address me = at(1, 4000);
+  auto now = Clock::time_point{} + 500s;
+  auto to_relay = [&](const std::vector<std::uint8_t>& b) {
+    auto out = relay.handle(me, b, now);
+    return out ? std::vector<std::uint8_t>(out->bytes.begin(), out->bytes.end()) : std::vector<std::uint8_t>{};
+  };
+  client.start(now);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto challenge = to_relay(sent[0]);
+  client.on_datagram(challenge, now);
+  ASSERT_EQ(sent.size(), 2u) << "the registration";
+  const Parsed reg = parse(sent[1]);
+  ASSERT_TRUE(reg.message && std::holds_alternative<Register>(*reg.message));
+  const Challenge mine = std::get<Register>(*reg.message).challenge;
+
+  Refused held{Type::register_, Reason::held, mine};
+  held.challenge[0] ^= 1;
+  std::vector<std::uint8_t> b(kMaxDatagram);
+  b.resize(write(held, b));
+  EXPECT_EQ(client.on_datagram(b, now).kind, Client::Event::Kind::none) << "the wrong challenge";
+  EXPECT_EQ(client.state(), Client::State::asking);
+  EXPECT_EQ(client.dropped().refused, 1u);
+  // The relay's own answer is taken.
+  client.on_datagram(to_relay(sent[1]), now);
+  EXPECT_EQ(client.state(), Client::State::registered);
+  // And a refusal echoing the challenge now answers nothing outstanding.
+  held.challenge = mine;
+  b.resize(kMaxDatagram);
+  b.resize(write(held, b));
+  EXPECT_EQ(client.on_datagram(b, now).kind, Client::Event::Kind::none);
+  EXPECT_EQ(client.state(), Client::State::registered);
 }
 
 TEST(HomeRelays, FirstTwoByRendezvousHashing) {

@@ -3,6 +3,8 @@
 // forgetting, bounded state and rates.
 #include <gtest/gtest.h>
 
+#include <nettle/eddsa.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,6 +122,33 @@ struct Peer {
 };
 
 bool registered(const Out& o) { return o.as<Registered>() != nullptr; }
+
+Address v6_at(std::uint8_t net, std::uint8_t host, std::uint16_t port) {
+  Address a;
+  a.family = 6;
+  a.ip = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, net, 0, 0, 0, 0, 0, 0, host, host};
+  a.port = port;
+  return a;
+}
+
+Id from_hex(const char* hex) {
+  Id id{};
+  for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
+  return id;
+}
+
+// The eight points of small order: 1 (order 1), p-1 (order 2), y = 0 with either x (order 4)
+// and the four of order 8. For each, plain Ed25519 checks pass for signatures nobody made.
+const char* const kSmallOrder[] = {
+    "0100000000000000000000000000000000000000000000000000000000000000",
+    "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+    "0000000000000000000000000000000000000000000000000000000000000000",
+    "0000000000000000000000000000000000000000000000000000000000000080",
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a",
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",
+};
 
 const std::uint8_t packet[] = {0x41, 9, 9, 9};
 
@@ -251,6 +280,127 @@ TEST(Relay, ForgedAndReplayedRegistrationsAreRefused) {
   EXPECT_TRUE(thief.lookup(w, host)->locals == Locals{});
 }
 
+TEST(Relay, KeysNoOneCanBeHeldToAreNotKeys) {
+  // The small-order points, also with the sign bit of x set where x is 0 (1 and p-1 again), and
+  // encodings at or past p = 2^255 - 19, which name a point already named below p.
+  std::vector<Id> weak;
+  for (const char* h : kSmallOrder) weak.push_back(from_hex(h));
+  Id identity_signed = weak[0];
+  identity_signed[31] |= 0x80;
+  weak.push_back(identity_signed);
+  for (std::uint8_t low : {0xed, 0xee, 0xf0, 0xff}) {
+    Id past_p;
+    past_p.fill(0xff);
+    past_p[0] = low, past_p[31] = 0x7f;
+    weak.push_back(past_p);
+    past_p[31] = 0xff;
+    weak.push_back(past_p);
+  }
+  for (const Id& k : weak) EXPECT_TRUE(weak_key(k)) << short_text(k);
+  Id below_p;
+  below_p.fill(0xff);
+  below_p[0] = 0xec - 1, below_p[31] = 0x7f;
+  EXPECT_FALSE(weak_key(below_p)) << "just below p-1";
+  for (int i = 0; i < 200; ++i) EXPECT_FALSE(weak_key(key_of(seed_of(static_cast<std::uint8_t>(i)))));
+}
+
+TEST(Relay, RegistrationsBySmallOrderKeysAreRefused) {
+  // For each small-order key in either place, a registration whose signature by it nobody made yet
+  // passes a plain Ed25519 check: R a small-order point, S zero, the locals varied until it does.
+  for (const char* hex : kSmallOrder) {
+    for (const bool as_id : {true, false}) {
+      SCOPED_TRACE(std::string(hex) + (as_id ? " as the id" : " as the instance key"));
+      World w;
+      const Peer honest{seed_of(1), seed_of(2), at(1, 4000)};
+      const Id weak = from_hex(hex);
+      // The challenge names the id it was asked for.
+      const auto c = w.send(honest.address, Hello{as_id ? weak : honest.id()}).as<ChallengeMsg>();
+      ASSERT_TRUE(c);
+      Register reg = make_register(honest.id_seed, honest.instance_seed, c->challenge, {});
+      (as_id ? reg.id : reg.instance) = weak;
+      bool forged = false;
+      for (std::uint16_t port = 1; port < 400 && !forged; ++port) {
+        reg.locals.count = 1, reg.locals.list[0] = at(7, port);
+        std::array<std::uint8_t, kSignedMax> buf;
+        const std::size_t n = signed_part(reg, buf);
+        for (const char* r : kSmallOrder) {
+          Signature sig{};
+          const Id point = from_hex(r);
+          std::copy(point.begin(), point.end(), sig.begin());
+          if (ed25519_sha512_verify(weak.data(), n, buf.data(), sig.data()) != 1) continue;
+          forged = true;
+          // The other key signs for real.
+          const Signature real = sign(as_id ? honest.instance_seed : honest.id_seed,
+                                      as_id ? reg.instance : reg.id, {buf.data(), n});
+          reg.id_signature = as_id ? sig : real;
+          reg.instance_signature = as_id ? real : sig;
+          break;
+        }
+      }
+      EXPECT_TRUE(forged) << "a signature made without a secret passes plain Ed25519";
+      EXPECT_EQ(w.send(honest.address, reg).refused(), Reason::signature);
+      EXPECT_EQ(w.relay().endpoints(), 0u);
+      EXPECT_TRUE(w.logged("bad signature"));
+    }
+  }
+}
+
+TEST(Relay, AnIpv6SourceCountsByItsSlash64AndIpv4ByItsAddress) {
+  Limits l;
+  l.max_per_ip = 2;
+  struct Row {
+    const char* name;
+    std::vector<Address> from;
+    std::size_t registered;  // of them, with a registration cap of two per source
+    std::size_t answered;    // of 40 lookups from each in turn: one bucket of 24 per source
+  };
+  const std::vector<Row> table = {
+      {"three addresses in one /64", {v6_at(1, 1, 1000), v6_at(1, 2, 1000), v6_at(1, 3, 1000)}, 2, 24},
+      {"three /64s of one /48", {v6_at(1, 1, 1000), v6_at(2, 1, 1000), v6_at(3, 1, 1000)}, 3, 40},
+      {"three ports of one IPv6 address", {v6_at(1, 1, 1000), v6_at(1, 1, 1001), v6_at(1, 1, 1002)}, 2, 24},
+      {"three neighbouring IPv4 addresses", {at(1, 1000), at(2, 1000), at(3, 1000)}, 3, 40},
+      {"three ports of one IPv4 address", {at(1, 1000), at(1, 1001), at(1, 1002)}, 2, 24},
+  };
+  for (const auto& row : table) {
+    World w(l);
+    std::size_t registered = 0, answered = 0;
+    for (std::size_t k = 0; k < row.from.size(); ++k) {
+      const Peer p{seed_of(static_cast<std::uint8_t>(10 + k)), seed_of(static_cast<std::uint8_t>(20 + k)), row.from[k]};
+      registered += ::registered(p.register_(w));
+    }
+    for (int i = 0; i < 40; ++i) answered += w.send(row.from[i % row.from.size()], Lookup{}).sent;
+    EXPECT_EQ(registered, row.registered) << row.name;
+    EXPECT_EQ(answered, std::min<std::size_t>(row.answered, 40)) << row.name;
+  }
+}
+
+TEST(Relay, AnswersEchoTheirRequests) {
+  World w;
+  const Peer host{seed_of(1), seed_of(2), at(1, 4000)};
+  Nonce n;
+  n.fill(9);
+  const auto c = w.send(host.address, Hello{host.id(), n}).as<ChallengeMsg>();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->nonce, n);
+  const Register reg = make_register(host.id_seed, host.instance_seed, c->challenge, {});
+  const auto r = w.send(host.address, reg).as<Registered>();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->challenge, reg.challenge);
+  const auto again = w.send(host.address, reg).as<Refused>();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->reason, Reason::replayed);
+  EXPECT_EQ(again->challenge, reg.challenge);
+  const auto f = w.send(at(2, 1), Lookup{host.id(), n}).as<Found>();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->nonce, n);
+  std::vector<std::uint8_t> fwd(kMaxDatagram);
+  fwd.resize(write(Forward{host.id(), packet}, fwd));
+  const auto x = w.send(at(2, 1), fwd).as<Refused>();
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->reason, Reason::not_registered);
+  EXPECT_EQ(x->tail, tail_of(fwd));
+}
+
 TEST(Relay, AnAddressHoldsOneIdAndSilentEndpointsAreForgotten) {
   World w;
   const Peer before{seed_of(1), seed_of(2), at(1, 4000)};
@@ -345,12 +495,13 @@ TEST(Relay, AnswersNothingARelaySends) {
   // A forged source aimed at another relay gets nothing going back and forth.
   const std::vector<Message> table = {
       ChallengeMsg{{}, at(1, 1)}, Registered{at(1, 1), 20}, Found{{}, false, {}, {}},
-      Deliver{host.id(), packet}, Refused{Type::hello, Reason::held},
+      Deliver{host.id(), packet}, Refused{Type::register_, Reason::held},
   };
   for (const auto& m : table) EXPECT_FALSE(w.send(host.address, m).sent) << m.index();
   std::vector<std::uint8_t> noise(1200, 0xc3);
   EXPECT_FALSE(w.send(host.address, noise).sent);
-  noise[0] = 2;  // a later version: told so, in a datagram no larger
+  noise[0] = kVersion + 1;  // a later version: told so, in a datagram no larger
   EXPECT_EQ(w.send(host.address, noise).refused(), Reason::version);
-  EXPECT_FALSE(w.send(host.address, std::vector<std::uint8_t>{2, 1}).sent) << "a two-byte ask gets no four-byte answer";
+  EXPECT_FALSE(w.send(host.address, std::vector<std::uint8_t>{kVersion + 1, 1}).sent)
+      << "a two-byte ask gets no four-byte answer";
 }

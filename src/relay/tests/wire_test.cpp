@@ -32,6 +32,13 @@ Id id_of(std::uint8_t b) {
   return id;
 }
 
+template <typename A>
+A filled(std::uint8_t b) {
+  A a;
+  a.fill(b);
+  return a;
+}
+
 std::vector<std::uint8_t> bytes(const Message& m) {
   std::vector<std::uint8_t> out(kMaxDatagram);
   out.resize(write(m, out));
@@ -48,16 +55,18 @@ TEST(RelayWire, EveryMessageRoundTrips) {
   Register reg{id_of(1), id_of(2), {}, two, {}, {}};
   reg.challenge.fill(3), reg.id_signature.fill(4), reg.instance_signature.fill(5);
   const std::vector<Message> table = {
-      Hello{id_of(9)},
-      ChallengeMsg{reg.challenge, v6(1)},
+      Hello{id_of(9), filled<Nonce>(1)},
+      ChallengeMsg{reg.challenge, v6(1), filled<Nonce>(2)},
       reg,
-      Registered{v4(1, 2), 20},
-      Lookup{id_of(8)},
-      Found{id_of(8), true, v4(3, 4), two},
-      Found{id_of(8), false, {}, {}},
+      Registered{v4(1, 2), 20, filled<Challenge>(3)},
+      Lookup{id_of(8), filled<Nonce>(4)},
+      Found{id_of(8), true, v4(3, 4), two, filled<Nonce>(5)},
+      Found{id_of(8), false, {}, {}, filled<Nonce>(6)},
       Forward{id_of(7), payload},
       Deliver{id_of(6), payload},
-      Refused{Type::register_, Reason::held},
+      Refused{Type::register_, Reason::held, filled<Challenge>(7)},
+      Refused{Type::forward, Reason::not_registered, {}, filled<Tail>(8)},
+      Refused{Type::lookup, Reason::version},
   };
   for (const Message& m : table) {
     const auto b = bytes(m);
@@ -78,8 +87,23 @@ TEST(RelayWire, AnswersAreNoLargerThanTheirRequests) {
   for (auto& a : full.list) a = v6(9);
   EXPECT_LE(bytes(ChallengeMsg{{}, v6(1)}).size(), bytes(Hello{}).size());
   EXPECT_LE(bytes(Found{{}, true, v6(1), full}).size(), bytes(Lookup{}).size());
+  EXPECT_EQ(bytes(Found{{}, true, v6(1), full}).size(), kFoundMax);
   EXPECT_LE(bytes(Registered{v6(1), 20}).size(), bytes(Register{}).size());
-  EXPECT_LE(bytes(Refused{Type::forward, Reason::full}).size(), bytes(Forward{{}, payload}).size());
+  EXPECT_LE(bytes(Refused{Type::register_, Reason::stale}).size(), bytes(Register{}).size());
+  // The smallest forward there is (a payload of one byte) still covers its refusal.
+  const std::uint8_t one[] = {0x40};
+  EXPECT_LE(bytes(Refused{Type::forward, Reason::unknown_target}).size(), bytes(Forward{{}, one}).size());
+}
+
+TEST(RelayWire, ARefusalEchoesTheLastBytesOfTheForward) {
+  const auto fwd = bytes(Forward{id_of(1), payload});
+  const Tail t = tail_of(fwd);
+  EXPECT_TRUE(std::equal(t.begin(), t.end(), fwd.end() - 16));
+  const std::uint8_t shorter[] = {1, 2, 3};
+  const Tail s = tail_of(shorter);
+  EXPECT_EQ(s[15], 3);
+  EXPECT_EQ(s[13], 1);
+  EXPECT_EQ(s[12], 0) << "a datagram shorter than the tail sits at its end";
 }
 
 TEST(RelayWire, BrokenDatagramsAreRefused) {
@@ -98,7 +122,8 @@ TEST(RelayWire, BrokenDatagramsAreRefused) {
     b.resize(b.size() + n, 0);
     return b;
   };
-  // found: 2 header, 32 id, 1 held, then the address: family at 35, ip 36..51, port 52..53, count 54.
+  const auto refused_register = bytes(Refused{Type::register_, Reason::held});
+  // found: 2 header, 32 id, 16 nonce, 1 held, then the address: family at 51, ip 52..67, port 68..69, count 70.
   const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> table = {
       {"empty", {}},
       {"one byte", {1}},
@@ -109,17 +134,27 @@ TEST(RelayWire, BrokenDatagramsAreRefused) {
       {"hello padding not zero", with(hello, 63, 1)},
       {"hello padded past its size", plus(hello, 1)},
       {"lookup short of its padding", cut(bytes(Lookup{}), 1)},
-      {"found held 2", with(found, 34, 2)},
-      {"address family 5", with(found, 35, 5)},
-      {"IPv4 with bytes past its four", with(found, 45, 1)},
-      {"port 0", with(with(found, 52, 0), 53, 0)},
-      {"five locals", with(found, 54, 5)},
-      {"locals counted but missing", with(found, 54, 1)},
+      {"found held 2", with(found, 50, 2)},
+      {"address family 5", with(found, 51, 5)},
+      {"IPv4 with bytes past its four", with(found, 61, 1)},
+      {"port 0", with(with(found, 68, 0), 69, 0)},
+      {"five locals", with(found, 70, 5)},
+      {"locals counted but missing", with(found, 70, 1)},
+      {"found without its nonce", cut(bytes(Found{id_of(1), false, {}, {}}), 16)},
       {"trailing byte", plus(found, 1)},
       {"forward without payload", cut(fwd, sizeof payload)},
       {"forward over the largest payload", plus(fwd, kMaxPayload)},
-      {"refused reason 0", bytes(Refused{Type::hello, Reason(0)})},
-      {"refused reason past the last", bytes(Refused{Type::hello, Reason(9)})},
+      {"refused reason 0", bytes(Refused{Type::register_, Reason(0)})},
+      {"refused reason past the last", bytes(Refused{Type::register_, Reason(9)})},
+      {"refused register without its challenge", cut(refused_register, 24)},
+      {"refused register with a byte more", plus(refused_register, 1)},
+      {"refused forward without its tail", cut(bytes(Refused{Type::forward, Reason::unknown_target}), 16)},
+      {"a register refused for a forward's reason", bytes(Refused{Type::register_, Reason::not_registered})},
+      {"a forward refused for a register's reason", bytes(Refused{Type::forward, Reason::held})},
+      {"a refused hello (the relay refuses none)", bytes(Refused{Type::hello, Reason::held})},
+      {"a version refusal with an echo", plus(bytes(Refused{Type::register_, Reason::version}), 24)},
+      {"challenge without the hello's nonce", cut(bytes(ChallengeMsg{{}, v4(1, 9)}), 16)},
+      {"registered without the challenge", cut(bytes(Registered{v4(1, 9), 20}), 24)},
       {"registration cut short", cut(bytes(Register{}), 1)},
   };
   for (const auto& [name, b] : table) {
@@ -127,7 +162,7 @@ TEST(RelayWire, BrokenDatagramsAreRefused) {
     EXPECT_FALSE(p.message) << name;
     EXPECT_FALSE(p.other_version) << name;
   }
-  const Parsed later = parse(with(hello, 0, 2));
+  const Parsed later = parse(with(hello, 0, kVersion + 1));
   EXPECT_FALSE(later.message);
   EXPECT_TRUE(later.other_version) << "a later version of ours is told apart from noise";
 }
