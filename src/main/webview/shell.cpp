@@ -219,7 +219,9 @@ void run(const ShellSettings& settings) {
   gtk_window_set_role(win, wc.label.c_str());
   // The configured size where it fits the monitor it opens on; as configured
   // when the display names no monitor. The window manager's frame is not known
-  // before mapping; the manager keeps the frame inside the work area itself.
+  // before the window maps: the manager keeps the frame inside the work area
+  // itself (openbox shrinks the window by the frame), and the frame's own
+  // thickness is all the window sits off the middle.
   std::optional<Placement> opening;
   if (std::optional<Rect> area = usable_area(opening_monitor(gdk_display_get_default())))
     opening = fit_window({wc.width, wc.height}, {wc.min_width, wc.min_height}, *area);
