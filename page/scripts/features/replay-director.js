@@ -1,6 +1,18 @@
-// Flight recorder: the last seconds of flight (kept as numbers, handed out as plain
-// arrays), the effects reported meanwhile, and the best kills cut into clips for
-// replays and films.
+// Flight recorder and replay. The recorder keeps the last seconds of flight (as
+// numbers, handed out as plain arrays), the effects reported meanwhile, and the best
+// kills cut into clips; the replay re-flies those clips with copies of the jets while
+// a shot list cuts between cameras and bends time around each impact.
+import { Vector3, Quaternion, Matrix4 } from 'three';
+import { clamp, random, rnd } from '../core/math.js';
+import { groundH } from '../render/world.js';
+import { Avalanches } from '../world/avalanche.js';
+import { prepare, frameAt, rowOf, Sparks, Rounds, FIRE, BLAST_SMOKE, FLASH } from './replay-world.js';
+import { aim, rate, across } from './replay-cameras.js';
+import { script } from './replay-shots.js';
+import {
+  begin, fly, wing, munitions, event, sound, beamsDraw, slugDraw, makeSlug, revive, age, unit, sightFrom,
+  freeMun, burst, wob, GLOW, PIERCE, PIERCE_BACK, MOLTEN, SHRED,
+} from './replay-fly.js';
 
 export const RATE = 45;       // frames a second, at most
 export const KEEP = 19;       // seconds of frames and events kept
@@ -349,5 +361,518 @@ export class Recorder {
       this.clips.sort((x, y) => y.score - x.score);
       if (this.clips.length > CLIPS) this.clips.length = CLIPS;
     }
+  }
+}
+
+// ---- The replay ------------------------------------------------------------------------
+
+const REEL = 3;
+const BEAMS = 24;
+const REBUILD = 2.2;
+const SEEK_STEP = 1 / 30;
+const SEEK_MOST = 400;
+const SLIDE = 38;
+const NO_ONE = -99;
+const SORTS = ['pierce', 'burn', 'shred', 'spark', 'blast'];
+const NEG_Z = Object.freeze(new Vector3(0, 0, -1));
+const UP = Object.freeze(new Vector3(0, 1, 0));
+
+const fin = (v) => typeof v === 'number' && Number.isFinite(v);
+const finV = (v) => fin(v.x) && fin(v.y) && fin(v.z);
+const sign = () => (random() < 0.5 ? -1 : 1);
+const call = (o, name, a, b, c, d, e, f) => (o && typeof o[name] === 'function' ? o[name](a, b, c, d, e, f) : undefined);
+
+// Scratch, used within one call only.
+const _p = new Vector3(), _v = new Vector3(), _w = new Vector3(), _e = new Vector3(), _h = new Vector3();
+const _q = new Quaternion(), _m = new Matrix4();
+const _st = { p: new Vector3(), v: new Vector3(), row: null };
+
+export class Replay {
+  constructor(clips, recorder, ctx) {
+    this.ctx = ctx || {};
+    this.ox = recorder && fin(recorder.ox) ? recorder.ox : 0;
+    this.oz = recorder && fin(recorder.oz) ? recorder.oz : 0;
+    this.reel = (Array.isArray(clips) ? clips : []).slice(0, REEL).reverse();
+    this.n = -1;
+    this.c = null;
+    this.done = false;
+    this.cut = false;
+    this.dof = 0; this.foc = 100; this.focus = null; this.vis = 0;
+    this.a = new Map();          // copies by plane id
+    this.planes = [];            // the same copies, in the order they were made
+    this.from = ''; this.back = null;
+    this.disposed = false;
+    // The clip now playing.
+    this.F = []; this.E = []; this.ei = 0; this.fi = 0;
+    this.T = 0; this.kill = 0; this.how = ''; this.W = null;
+    this.vic = null; this.by = NO_ONE; this.V = null; this.shooter = null; this.withS = false;
+    this.mun = null; this.rd = null; this.beamAt = -1.2;
+    this.hitAt = new Vector3(); this.hitDir = new Vector3();
+    this.shots = []; this.si = -1; this.shot = null; this.name = ''; this.age = 0; this.run = 0;
+    this.built = false; this.silent = false; this.killed = false; this.blast2 = false;
+    // The camera's view of this frame.
+    this.S = null; this.mm = null; this.d = 0; this.side = 1; this.k = 0;
+    this.b = new Vector3(); this.last = new Vector3();
+    this.pp = new Vector3(); this.drift = new Vector3();
+    this.ride = { pos: new Vector3(), dir: new Vector3(0, 0, -1) };
+    this.view = { p: new Vector3(), at: new Vector3(), up: new Vector3(0, 1, 0), fov: 50, hard: false, wob: 0.35,
+      dof: 0, vis: 0, roll: 0, focus: null, slow: 14, munition: false };
+    this.cp = new Vector3(); this.cq = new Quaternion(); this.wq = new Quaternion();
+    this.shake = 0;
+    // What the replay draws itself.
+    this.sparks = new Sparks();
+    this.rounds = new Rounds();
+    this.beams = Array.from({ length: BEAMS }, () => ({ on: false, by: null, t: 0, p: new Vector3(), q: new Vector3(), a: null }));
+    this.av = new Avalanches();
+    this.av.most = 6;
+    this.mu = [];                // munition records of this clip
+    this.muAll = [];             // every munition record of the replay
+    this.mm_ = new Map();        // munition id -> first record of that id (others chained by shooter)
+    this.tw = { on: false, mesh: null, v: new Vector3(), spin: new Vector3(), sm: 0, of: null };
+    this.slug = null;
+    this.slugOwn = false;
+    const parts = this.ctx.parts;
+    const hot = { life: 1, s0: 1, s1: 1, a: 1, heat: 0, alb: 0, drag: 1, grav: 0, c: undefined };
+    // The weapon looks' target: slow motion holds every frame, so hot flashes shrink.
+    this._fx = {
+      P: {
+        add(x, y, z, vx, vy, vz, o) {
+          if (!parts || typeof parts.add !== 'function') return -1;
+          if (o && o.heat > 5 && Math.max(o.s0 || 0, o.s1 || 0) > 30) {
+            hot.life = 0.5 * (o.life > 0 ? o.life : 1); hot.s0 = 0.26 * (o.s0 || 0); hot.s1 = 0.26 * (o.s1 || o.s0 || 0);
+            hot.heat = Math.min(16, 0.3 * o.heat); hot.a = o.a !== undefined ? o.a : 1;
+            hot.alb = o.alb !== undefined ? o.alb : 0.8; hot.drag = o.drag !== undefined ? o.drag : 1;
+            hot.grav = o.grav || 0; hot.c = o.c;
+            return parts.add(x, y, z, vx, vy, vz, hot);
+          }
+          return parts.add(x, y, z, vx, vy, vz, o);
+        },
+      },
+      spark: (p, v, life, c, w) => {
+        if (!p || !v) return;
+        const r = Array.isArray(c) ? c[0] : fin(c) ? c : 40, g = Array.isArray(c) ? c[1] : r * 0.45, b = Array.isArray(c) ? c[2] : r * 0.15;
+        this.sparks.add(p.x, p.y, p.z, v.x, v.y, v.z, fin(life) ? life : 0.3, r, g, b, fin(w) ? w : 0.04);
+      },
+    };
+    this._rumble = (at) => sound(this, 'rumble', at);
+    this._first = true;
+    this.nextClip();
+  }
+
+  // A recorded position (x at i, y, z) in the world now: the replay's offsets taken off.
+  P(row, i, out) {
+    return out.set(row[i] - this.ox, row[i + 1], row[i + 2] - this.oz);
+  }
+
+  // Where plane `id` was at recorded time t, blended between frames, or null.
+  state(id, t, out = _st) {
+    const F = this.F;
+    if (!F.length || id === undefined || id === null || !fin(t)) return null;
+    if (t < F[0].t - 0.05 || t > F[F.length - 1].t + 0.05) return null;
+    const i = frameAt(F, t), A = rowOf(F[i].p, id);
+    if (!A) return null;
+    this.P(A, 1, out.p);
+    out.v.set(A[8], A[9], A[10]);
+    out.row = A;
+    const nx = F[i + 1];
+    const B = nx ? rowOf(nx.p, id) : null;
+    if (B && nx.t > F[i].t) {
+      const k = clamp((t - F[i].t) / (nx.t - F[i].t), 0, 1);
+      out.p.lerp(this.P(B, 1, _w), k);
+      out.v.lerp(_w.set(B[8], B[9], B[10]), k);
+    }
+    return out;
+  }
+
+  // The next clip of the reel with a victim to show; done after the last.
+  nextClip() {
+    for (;;) {
+      this.n++;
+      if (this.n >= this.reel.length) { this.done = true; return; }
+      const c = this.reel[this.n];
+      if (!c || typeof c !== 'object' || !fin(c.t)) continue;
+      this.c = c;
+      const { F, E } = prepare(c);
+      this.F = F; this.E = E; this.fi = 0;
+      this.kill = c.t;
+      this.vic = c.vic;
+      if (!F.length || c.vic === undefined || c.vic === null) continue;
+      if (!(this.state(c.vic, c.t - 0.02) || this.state(c.vic, F[0].t))) continue;
+      begin(this, c);
+      return;
+    }
+  }
+
+  // The recorded side of plane `id` (its first row's), or undefined.
+  isFoe(id) {
+    for (let i = 0; i < this.F.length; i++) {
+      const r = rowOf(this.F[i].p, id);
+      if (r) return r[14];
+    }
+    return undefined;
+  }
+
+  // The shot list of the clip now playing.
+  script() {
+    const F = this.F, isLast = this.n === this.reel.length - 1;
+    const at = this.state(this.vic, this.kill) || this.state(this.vic, F[F.length - 1].t);
+    const low = !!at && at.p.y - groundH(at.p.x, at.p.z) < 1500;
+    const W = this.W;
+    const kind = W && W.kind;
+    return script({
+      withS: this.withS, W, how: this.how, last: isLast, low,
+      L: this.mun ? this.mun.launch - this.kill : null,
+      beam: kind === 'beam' || kind === 'rail' ? this.burnStart() : null,
+      ride: this.rd ? this.rd.t - this.kill : null,
+      t0: F[0].t - this.kill, t1: F[F.length - 1].t - this.kill,
+    });
+  }
+
+  // When the killing beam began to burn, relative to the kill.
+  burnStart() {
+    if (this.W && this.W.kind === 'rail') return -0.9;
+    const E = this.E;
+    for (let i = 0; i < E.length; i++) {
+      const e = E[i];
+      if (e.k === 'beam' && e.by === this.by && e.t >= this.kill - 4 && e.t <= this.kill) return clamp(e.t - this.kill, -3, -0.9);
+    }
+    return -1.2;
+  }
+
+  // The next shot of the list; past the last, the next clip.
+  nextShot() {
+    this.si++;
+    if (this.si >= this.shots.length) { this.nextClip(); return; }
+    const s = this.shots[this.si];
+    this.shot = s;
+    this.name = s[0];
+    this.age = 0;
+    this.seek(this.kill + s[1]);
+    this.cut = true;
+    this.vis = 0; this.dof = 0; this.view.roll = 0;
+    this.plan(this.name);
+    if ((this.name === 'bullet' || this.name === 'round') && !this.silent) call(this.ctx.sfx, 'drop');
+  }
+
+  // Playback to recorded time t: back in time, far ahead or from nothing, the scene
+  // is rebuilt a little before it; then the world flies there silently.
+  seek(t) {
+    const F = this.F;
+    if (!F.length || !fin(t)) return;
+    if (!this.built || t < this.T - 0.02 || t > this.T + REBUILD) {
+      this.reset();
+      const t0 = Math.max(F[0].t, t - REBUILD);
+      this.T = t0;
+      this.fi = frameAt(F, t0);
+      let i = 0;
+      while (i < this.E.length && this.E[i].t <= t0) {
+        const e = this.E[i++];
+        if (e.k === 'av' && e.t + SLIDE > t0) this.slide(e, t0 - e.t);
+      }
+      this.ei = i;
+      this.built = true;
+    }
+    const was = this.silent;
+    this.silent = true;
+    for (let n = 0; n < SEEK_MOST && t - this.T > 1e-9; n++) {
+      const h = Math.min(SEEK_STEP, t - this.T);
+      this.world(h);
+      age(this.ctx.parts, h);
+    }
+    this.silent = was;
+  }
+
+  // The scene as before any of the clip was flown.
+  reset() {
+    const ctx = this.ctx;
+    if (ctx.parts) ctx.parts.n = 0;
+    this.sparks.clear(); this.rounds.clear(); this.av.l.length = 0;
+    for (const b of this.beams) b.on = false;
+    for (const p of this.planes) revive(p);
+    this.tw.on = false;
+    if (this.tw.mesh) this.tw.mesh.visible = false;
+    for (const m of this.mu) {
+      m.shown = false; m.was = false; m.wake = undefined; m.on = 0;
+      if (m.mesh) m.mesh.visible = false;
+      call(ctx.look, 'endTrail', m, 0);
+    }
+    this.ei = 0; this.fi = 0;
+    this.killed = false; this.blast2 = false; this.built = false;
+  }
+
+  // Starts avalanche event e again and runs it on for `secs` seconds: silently, with
+  // its particles only over the last 3 s.
+  slide(e, secs) {
+    this.P(e.p, 0, _p);
+    if (!this.av.trigger(_p.x, _p.z, 0, e.c)) return;
+    let left = fin(secs) ? Math.min(secs, SLIDE) : 0;
+    while (left > 1e-9) {
+      const h = Math.min(SEEK_STEP, left);
+      this.av.update(h, left <= 3 ? this._fx.P : null, null, null, null);
+      left -= h;
+    }
+  }
+
+  // The playback speed now.
+  rate() {
+    return typeof this.name === 'string' ? rate(this.name, this.T - this.kill, this.age) : 1;
+  }
+
+  // Re-flies r seconds of recorded time.
+  world(r) {
+    const F = this.F, ctx = this.ctx;
+    if (!F.length) return;
+    if (!(r >= 0)) r = 0;
+    this.T += r;
+    const T = this.T;
+    // 1. The frames around the playback time.
+    let i = this.fi;
+    if (i >= F.length || F[i].t > T) i = frameAt(F, T);
+    while (i + 1 < F.length && F[i + 1].t <= T) i++;
+    this.fi = i;
+    const A = F[i], B = i + 1 < F.length ? F[i + 1] : null;
+    const k = B && B.t > A.t ? clamp((T - A.t) / (B.t - A.t), 0, 1) : 0;
+    const cam = ctx.cam ? ctx.cam.position : null;
+    // 2. The copies.
+    const hideS = this.name === 'guncam';
+    for (let j = 0; j < this.planes.length; j++) fly(this, this.planes[j], A, B, k, r, cam, hideS);
+    const V = this.V;
+    if (V && V.J.root && V.J.root.visible) {
+      this.last.copy(V.pos);
+      if (!this.killed) this.b.copy(V.pos);
+    }
+    wing(this, r);
+    // 3. Munitions.
+    munitions(this, A, B, k, r);
+    // 4. Events up to now.
+    const E = this.E;
+    while (this.ei < E.length && E[this.ei].t <= T) event(this, E[this.ei++]);
+    // 6. The kill.
+    if (!this.killed && T >= this.kill) {
+      this.killed = true;
+      if (this.how !== 'crash') this.impact();
+    }
+    if (this.killed && !this.blast2 && T >= this.kill + 0.42) {
+      this.blast2 = true;
+      if (this.how !== 'crash' && V && V.J.root && V.J.root.visible) {
+        this.blast(0.6, V.pos, V.vel);
+        sound(this, 'boom', V.pos, 0.5);
+      }
+    }
+    // 7. Avalanches, rounds, sparks; then the streaks.
+    this.av.update(r, this._fx.P, null, null, this.silent ? null : this._rumble);
+    this.rounds.update(r);
+    this.sparks.update(r, this._fx.P);
+    const trc = ctx.trc && typeof ctx.trc.put === 'function' ? ctx.trc : null;
+    if (trc) {
+      call(trc, 'begin');
+      this.rounds.draw(trc);
+      if (V) this.sparks.draw(trc, V.vel.x, V.vel.y, V.vel.z); else this.sparks.draw(trc, 0, 0, 0);
+      beamsDraw(this, trc, r);
+      slugDraw(this, trc);
+      call(trc, 'end');
+    } else { beamsDraw(this, null, r); slugDraw(this, null); }
+  }
+
+  // The effects target for the weapon looks.
+  fx() { return this._fx; }
+
+  // Draws munition record m from its weapon definition: motor, trail, pose, flame, flash.
+  dressed(m, dt) {
+    const a = m.arm, look = this.ctx.look;
+    if (!a) return;
+    const M = a.motor || {}, type = M.type;
+    if (type === 'hang' && m.wake === undefined && m.t > 1.2 && m.sp > 60) m.wake = m.t;
+    const t = m.wake !== undefined ? m.t - m.wake : m.t;
+    const delay = fin(M.delay) ? M.delay : 0.1, b1 = fin(M.burn) ? M.burn : 0, b2 = fin(M.burn2) ? M.burn2 : 0;
+    let on = 0;
+    if (type === 'fall' || type === 'glide' || (type === 'hang' && m.wake === undefined)) on = 0;
+    else if (t > delay && t < delay + b1) on = 1;
+    else if (b2 > 0 && t > delay && t < delay + b1 + b2) on = 0.45;
+    m.on = on;
+    call(look, 'trail', this._fx, m, a.look, M, m.prev, m.pos, 40, 1, dt);
+    if (typeof a.pose === 'function' && m.mesh) a.pose(m.mesh, m.t, dt);
+    if (m.fl) call(look, 'setFlame', m.fl, m, on);
+    if (on > 0 && a.look && a.look.flash) this._fx.P.add(m.pos.x, m.pos.y, m.pos.z, 0, 0, 0, GLOW);
+  }
+
+  // A blast of strength k at p moving with v: fire and rising smoke.
+  blast(k, p, v) {
+    const P = this._fx.P;
+    const nf = Math.round(24 * k), ns = Math.round(20 * k);
+    for (let i = 0; i < nf; i++) {
+      unit(_h);
+      const s = 6 + 34 * k * random();
+      FIRE.life = 0.55 + 1.2 * random(); FIRE.s1 = 5 + 6 * k;
+      P.add(p.x, p.y, p.z, 0.82 * v.x + _h.x * s, 0.82 * v.y + _h.y * s, 0.82 * v.z + _h.z * s, FIRE);
+    }
+    for (let i = 0; i < ns; i++) {
+      BLAST_SMOKE.life = 4 + 4 * random();
+      P.add(p.x + rnd(3), p.y + rnd(3), p.z + rnd(3), 0.6 * v.x + rnd(20), 0.6 * v.y + rnd(20), 0.6 * v.z + rnd(20), BLAST_SMOKE);
+    }
+  }
+
+  // The kill's own impact on the victim, by the weapon's film impact sort.
+  impact() {
+    const V = this.V;
+    if (!V) return;
+    const c = this.c, look = this.ctx.look, fx = this._fx;
+    const h = this.hitDir;
+    const dir = c.dir;
+    if (Array.isArray(dir) && fin(dir[0]) && fin(dir[1]) && fin(dir[2]) && Math.hypot(dir[0], dir[1], dir[2]) > 1e-6) h.set(dir[0], dir[1], dir[2]).normalize();
+    else if (this.mun && this.mun.rec) h.copy(this.mun.rec.f);
+    else h.copy(V.f);
+    const at = this.hitAt.copy(V.pos).addScaledVector(V.f, 0.5 * (V.J.len || 16) - 3.5);
+    const vv = V.vel;
+    const film = this.W && this.W.film;
+    const sort = film && SORTS.includes(film.impact) ? film.impact : 'blast';
+    const S = this.sparks;
+    if (sort === 'pierce') {
+      call(look, 'impact', fx, 'pierce', at, vv, 'metal');
+      burst(S, at, vv, h, 60, 420 * 0.4, 420 * 1.4, 0.5, PIERCE, 0.06, 60, 1);
+      burst(S, at, vv, h, 24, 160, 160, 0.4, PIERCE_BACK, 0.05, 70, -1);
+    } else if (sort === 'burn') {
+      call(look, 'impact', fx, 'burn', at, vv, 'metal');
+      burst(S, at, vv, h, 50, 90, 90, 1.3, MOLTEN, 0.05, 45, 1);
+    } else if (sort === 'shred') {
+      for (let i = -4; i <= 5; i++) burst(S, at, vv, h, 5, 170, 170, 0.35, SHRED, 0.03, 50 + 8 * Math.abs(i), 1);
+    } else if (sort === 'spark') call(look, 'blowUp', fx, 'emp', at, vv, 0.12, 'air');
+    FLASH.s0 = 9; FLASH.s1 = 17;
+    fx.P.add(at.x, at.y, at.z, vv.x, vv.y, vv.z, FLASH);
+    this.blast(1, at, vv);
+    for (let i = 0; i < 110; i++) {
+      unit(_v).addScaledVector(h, 0.55).normalize();
+      const s = 40 + 190 * random(), heat = 40 + 40 * random();
+      S.add(at.x, at.y, at.z, vv.x + _v.x * s, vv.y + _v.y * s, vv.z + _v.z * s, 0.25 + 1.1 * random(),
+        heat, heat * 0.42, heat * 0.12, 0.02 + 0.05 * random(), 1.6, i < 12);
+    }
+    sound(this, 'boom', at, 1.2);
+    if (!this.silent) this.shake = Math.max(this.shake, 1.1);
+  }
+
+  // The fixed points of shot `name`: a side and a k, and where it stands.
+  plan(name) {
+    this.side = sign();
+    this.k = random();
+    const s = this.shot, kill = this.kill;
+    this.drift.set(rnd(5), rnd(2), rnd(5));
+    if (name === 'flyby') {
+      const st = (this.withS && this.state(this.by, kill + s[1] + 0.9)) || this.state(this.vic, kill + s[1] + 0.9)
+        || this.state(this.vic, kill);
+      if (!st) { this.pp.copy(this.V ? this.V.pos : UP); return; }
+      _v.copy(st.v);
+      if (_v.lengthSq() < 1) _v.set(0, 0, -1); else _v.normalize();
+      across(_v, _w);
+      this.pp.copy(st.p).addScaledVector(_v, 18).addScaledVector(_w, this.side * (13 + 14 * this.k)).addScaledVector(UP, sign() * (5 + 6 * this.k));
+    } else if (name === 'tele' || name === 'wide') {
+      const tele = name === 'tele';
+      const st = this.state(this.vic, clamp(kill, kill + s[1], kill + s[2])) || this.state(this.vic, kill);
+      const c = _e.copy(st ? st.p : this.last);
+      sightFrom(c, 14, () => {
+        const a = random() * 2 * Math.PI, r = (tele ? 420 : 260) + 380 * random();
+        _p.set(c.x + r * Math.cos(a), c.y + rnd(tele ? 160 : 90) - 30, c.z + r * Math.sin(a));
+        _p.y = Math.max(_p.y, groundH(_p.x, _p.z) + 6);
+        return _p;
+      }, this.pp);
+    } else if (name === 'ground') {
+      const st = this.state(this.vic, kill + 2) || this.state(this.vic, this.F[this.F.length - 1].t) || this.state(this.vic, kill);
+      const c = _e.copy(st ? st.p : this.last);
+      sightFrom(c, 24, () => {
+        const a = random() * 2 * Math.PI, r = 70 + 380 * random();
+        _p.set(c.x + r * Math.cos(a), 0, c.z + r * Math.sin(a));
+        _p.y = groundH(_p.x, _p.z) + 2.4;
+        return _p;
+      }, this.pp);
+    } else if (name === 'round' && !this.slug) makeSlug(this);
+  }
+
+  // One frame: the recorded time flown at the shot's speed, the next shot when this
+  // one is over, the camera. Any fault ends the replay instead of the game.
+  step(dt) {
+    if (this.done) return 0;
+    try {
+      if (this._first) this._first = false; else this.cut = false;
+      const d = fin(dt) ? clamp(dt, 0, 0.25) : 0;
+      const r = d * this.rate();
+      this.world(r);
+      this.age += d;
+      this.run += d;
+      if (this.T - this.kill >= this.shot[2] || this.age > 7) this.nextShot();
+      if (!this.done) this.camera(d);
+      this.shake *= Math.exp(-3 * d);
+      return r;
+    } catch (err) {
+      console.error('replay stopped:', err);
+      this.done = true;
+      return 0;
+    }
+  }
+
+  // Places the camera for the shot now playing.
+  camera(dt) {
+    const cam = this.ctx.cam;
+    if (!cam || !this.V) return;
+    this.S = (this.withS && this.shooter) || this.V;
+    const mr = this.mun && this.mun.rec;
+    this.mm = mr && mr.shown ? mr : null;
+    this.d = this.T - this.kill;
+    const o = this.view, g = this.age;
+    if (typeof this.name === 'function') {
+      this.name(cam, this, g);
+      o.hard = true; o.wob = 0; o.fov = cam.fov; o.focus = this.V; o.munition = false; o.roll = 0; o.dof = 0; o.vis = 0;
+      o.p.copy(cam.position);
+      o.at.copy(cam.position).add(cam.getWorldDirection(_h));
+      o.up.copy(UP);
+    } else aim(this, this.name, g, o);
+    // Nothing that is not a number reaches the camera.
+    if (!finV(o.p)) o.p.copy(finV(this.cp) ? this.cp : this.last);
+    if (!finV(o.at) || o.at.distanceToSquared(o.p) < 1e-6) o.at.copy(o.p).add(NEG_Z);
+    if (!finV(o.up) || o.up.lengthSq() < 1e-9) o.up.copy(UP);
+    const floor = groundH(o.p.x, o.p.z) + 2;
+    if (!(o.p.y >= floor)) o.p.y = floor;
+    _m.lookAt(o.p, o.at, o.up);
+    _q.setFromRotationMatrix(_m);
+    if (!fin(_q.x + _q.y + _q.z + _q.w)) _q.identity();
+    if (o.hard || this.cut || !finV(this.cp)) { this.cp.copy(o.p); this.cq.copy(_q); } else {
+      const e = 1 - Math.exp(-o.slow * dt);
+      this.cp.lerp(o.p, e);
+      this.cq.slerp(_q, e);
+    }
+    const fov = fin(o.fov) ? clamp(o.fov, 1, 120) : 50;
+    const a = o.wob * 0.0032 * fov / 50, s = this.shake * 0.016 * fov / 50, T = this.run;
+    this.wq.set(wob(3.1, a, T) + rnd(s), wob(2.3, a, T) + rnd(s), wob(1.7, 0.8 * a, T) + rnd(0.6 * s) + 0.5 * o.roll, 1).normalize();
+    cam.position.copy(this.cp);
+    cam.quaternion.copy(this.cq).multiply(this.wq);
+    if (Math.abs(cam.fov - fov) > 0.01) { cam.fov = fov; cam.updateProjectionMatrix(); }
+    cam.updateMatrixWorld();
+    this.vis = o.vis; this.dof = o.dof;
+    this.focus = o.focus;
+    const dl = o.at.distanceTo(o.p);
+    let foc = dl > 200 && this.name !== 'mchase' ? dl : o.munition && this.mm ? this.mm.pos.distanceTo(cam.position)
+      : o.focus ? o.focus.pos.distanceTo(cam.position) : dl;
+    if (!fin(foc)) foc = 100;
+    this.foc = Math.max(1.5, foc);
+  }
+
+  // Frees every copy, the torn wing, the munition models, the slug and the trails.
+  dispose() {
+    if (this.disposed) return;
+    this.disposed = true;
+    const ctx = this.ctx;
+    for (const p of this.planes) { try { p.dispose(); } catch (err) { console.error(err); } }
+    this.planes.length = 0;
+    this.a.clear();
+    const tw = this.tw.mesh;
+    if (tw) { if (tw.parent) tw.parent.remove(tw); tw.geometry.dispose(); tw.material.dispose(); this.tw.mesh = null; }
+    for (const m of this.muAll || []) freeMun(ctx, m);
+    this.mu.length = 0; this.mm_.clear(); this.muAll = [];
+    if (this.slug) {
+      if (this.slug.parent) this.slug.parent.remove(this.slug);
+      if (this.slugOwn) this.slug.traverse((o) => { if (o.geometry) o.geometry.dispose(); if (o.material) o.material.dispose(); });
+      this.slug = null;
+    }
+    this.sparks.clear(); this.rounds.clear(); this.av.l.length = 0;
+    if (ctx.trc && typeof ctx.trc.put === 'function') { call(ctx.trc, 'begin'); call(ctx.trc, 'end'); }
+    this.done = true;
   }
 }
