@@ -99,9 +99,10 @@ function suite(ratio) {
       assert.ok(has(await look(h, 307, 240, 1), 'green') && has(await look(h, 285, 240, 1), 'green'));
       assert.ok(has(await look(h, 300, 229, 1), 'green'));
       assert.ok(!has(await look(h, 300, 240, 1), 'green'));
-      // The horizon, 48..190 px each side, turned by -bank: the right side rises.
+      // The horizon from 48 px each side, turned by -bank: the right side rises. On this
+      // small window the ladder keeps to the middle, 118 px each side.
       const a = -30 / 57.29578;
-      for (const d of [70, 120, 170]) {
+      for (const d of [60, 85, 110]) {
         assert.ok(has(await look(h, cx + d * Math.cos(a), cy + d * Math.sin(a), 2), 'green'), `horizon at +${d}`);
         assert.ok(has(await look(h, cx - d * Math.cos(a), cy - d * Math.sin(a), 2), 'green'), `horizon at -${d}`);
       }
@@ -193,7 +194,7 @@ function suite(ratio) {
       await draw(rec(out[0]));
       await saveShot(h.page, `hud-${ratio}-flicker`);
       assert.ok(!has(await look(h, W / 2 - 11, H / 2), 'green'), 'no boresight');
-      assert.ok(has(await look(h, W / 2 - 70, 128 - 8, 0, 'hud', 140, 16), 'amb', 5), 'the timer stays');
+      assert.ok(has(await look(h, W / 2 - 70, 72 - 8, 0, 'hud', 140, 16), 'amb', 5), 'the timer stays');
       assert.ok(has(await look(h, W / 2 - 60, H / 2 + 128 * Math.min(W, H) / 700 + 8, 0, 'hud', 120, 24), 'red', 5), 'the warning stays');
       await draw(rec(shown[0]));
       assert.ok(has(await look(h, W / 2 - 11, H / 2), 'green'), 'the boresight back');
@@ -207,7 +208,7 @@ function suite(ratio) {
       await draw(null, { marks: [{ s: [200, 200, true], n: 'Rescue', c: 'gold' }], lines: [['HOLD ON', 'red']] });
       await saveShot(h.page, `hud-${ratio}-bare`);
       assert.ok(has(await look(h, 200, 200, 8), 'gold'));
-      assert.ok(has(await look(h, W / 2 - 40, 128 - 8, 0, 'hud', 80, 16), 'red', 5));
+      assert.ok(has(await look(h, W / 2 - 40, 72 - 8, 0, 'hud', 80, 16), 'red', 5), 'the lines under the tape');
       assert.ok(!has(await look(h, W / 2 - 11, H / 2), 'green'), 'no flight symbology');
     });
 

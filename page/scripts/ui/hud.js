@@ -28,6 +28,7 @@ import {
   proj, sigQ, mmss, nm, initHud, sizeHud, drawHud, flickers, tools, hudSize,
 } from './view.js';
 import { drawScreens, seedScreens } from './screens.js';
+import { layout, drawnRects } from './layout.js';
 
 export { proj, sigQ, mmss, nm, initHud, sizeHud, drawHud, drawScreens, seedScreens, flickers, tools };
 
@@ -48,11 +49,11 @@ function entry() {
 
 export const HUD = {
   bore: tri(), fpm: tri(), pad: false, bank: 0, pitch: 0, ppd: 0, kts: 0, mach: 0, g: 1, alt: 0, agl: 0, hdg: 0,
-  burn: false, brake: false, gear: false,
+  burn: false, brake: false, gear: false, gnd: false,
   targets: [], friends: [], lock: 0, lockP: 0, noLock: '',
   lead: null, rng: 0, hot: false, arms: null, ammo: 0, msl: 0, flr: 0, wave: 0, kills: 0, hp: 100,
   warn: '', warnSub: '', mslDir: null, hitT: 0, t: 0,
-  base: { s: tri(), d: 0, vc: 0, az: 0, need: false, name: '' },
+  base: { s: tri(), d: 0, vc: 0, az: 0, need: false, name: '', here: false },
   gates: [], marks: [], timers: [], caution: [], mode: '', hidden: '', hiddenText: '', hudBad: false, sys: null,
 };
 const LEAD = tri();
@@ -404,6 +405,8 @@ function baseEntry(h, me) {
   place(e, me, _a, null);
   e.name = b.name;
   e.need = needy() || !!me.ldg || S.cleared > 0;
+  // On the ground at it: the jet is there, no marker or distance to fly to.
+  e.here = !!me.gs && e.d < 4000;
 }
 
 function gatesOf(h, me) {
@@ -485,6 +488,7 @@ function fill(h, me, cp) {
   h.burn = me.burn > 0.5;
   h.brake = !!me.brake || me.brakeT > 0.5;
   h.gear = me.gearT > 0.5;
+  h.gnd = !!me.gs;
   fillTargets(h, me);
   h.lock = me.lock === 2 ? 2 : me.lock === 1 ? 1 : 0;
   h.lockP = clamp(num(me.lockP, 0), 0, 1);
@@ -524,6 +528,42 @@ function fill(h, me, cp) {
   h.sys = me.sys || null;
 }
 
+// ---- The page's lines in the layout ------------------------------------------------------
+
+// The subtitle with the talk line, the prompt panel and the key strip sit in the boxes the
+// HUD's layout leaves them, handed to the page's styles as variables when the size changes.
+const VARS = ['--hud-m', '--hud-lw', '--hud-lh', '--hud-rw', '--hud-rh', '--hud-kx', '--hud-kw', '--hud-kh', '--hud-k'];
+let placedW = 0, placedH = 0;
+function placeLines() {
+  const d = globalThis.document, root = d && d.documentElement;
+  if (!root || !root.style || typeof root.style.setProperty !== 'function') return;
+  const z = hudSize();
+  if (z.W === placedW && z.H === placedH) return;
+  placedW = z.W; placedH = z.H;
+  const l = layout(z.W, z.H);
+  const v = [l.m, l.left.w, l.left.h, l.right.w, l.right.h, l.keys.x, l.keys.w, l.keys.h];
+  for (let i = 0; i < v.length; i++) root.style.setProperty(VARS[i], Math.round(v[i]) + 'px');
+  root.style.setProperty('--hud-k', String(Math.round(l.k * 100) / 100));
+}
+
+// Every block on screen as { name: [x, y, w, h] } in CSS pixels: what the last frame
+// drew on the canvas, and the page's lines that show; with the window's size and the
+// middle zone kept clear for the jet and the warnings. For the test console.
+const LINES = ['radio', 'talk', 'tips', 'gs'];
+export function hudRects() {
+  const z = hudSize(), l = layout(z.W, z.H);
+  const out = { W: z.W, H: z.H, keep: [l.keep.x, l.keep.y, l.keep.w, l.keep.h], blocks: drawnRects() };
+  const d = globalThis.document;
+  for (const id of LINES) {
+    const e = d && d.getElementById(id);
+    if (!e || typeof e.getBoundingClientRect !== 'function' || e.hidden || e.closest('[hidden]')) continue;
+    if (id === 'tips' && !e.classList.contains('on')) continue;
+    const r = e.getBoundingClientRect();
+    if (r.width > 0 && r.height > 0) out.blocks[id] = [r.x, r.y, r.width, r.height];
+  }
+  return out;
+}
+
 // ---- The frame -------------------------------------------------------------------------
 
 const SCR = { x: null, tx: null };
@@ -552,6 +592,7 @@ export function hud(dt, cp) {
   // 2. the warning
   warning(HUD, me, own);
   const E = elements();
+  placeLines();
   // 3. push to talk
   talkLine(E);
   // 4. tips

@@ -6,6 +6,9 @@ import { clamp } from '../core/math.js';
 import { HB, nearest } from '../world/base.js';
 import { blocked } from '../world/sight.js';
 import { groundH } from '../render/world.js';
+import {
+  LAY, layout, note, noteText, clearRects, textW, column, room, label, BLOCK_UP, BLOCK_DOWN, ALT_DOWN,
+} from './layout.js';
 
 const _p = new Vector3();
 
@@ -86,6 +89,10 @@ export const AMB = 'rgba(255,190,70,.96)';
 export const GOLD = 'rgba(255,214,64,.98)';
 export const BLU = 'rgba(120,205,255,.95)';
 const SHADOW = 'rgba(0,18,6,.95)';
+// Every text gets a dark outline under it: the display's green reads on white cloud and snow.
+const OUTLINE = 'rgba(0,14,5,.9)';
+// Behind the speed and altitude boxes, so their figures read over a target passing under.
+const PLATE = 'rgba(0,16,6,.38)';
 const COLOURS = { red: RED, blue: BLU, gold: GOLD, amb: AMB };
 const colourOf = (c) => (typeof c === 'string' && COLOURS[c]) || AMB;
 // The display's colour at a given opacity, for reticles that want it in the string.
@@ -99,11 +106,12 @@ const font = (n) => FONTS[n] || (FONTS[n] = n + 'px "B612 Mono", monospace');
 const LABEL = 24;
 
 let canvas = null, x = null, W = 640, H = 360, ratio = 1;
-let white = false;
+let white = false, outline = false;
 
 export function initHud(el) {
   canvas = el || null;
   x = canvas && typeof canvas.getContext === 'function' ? canvas.getContext('2d') : null;
+  outline = !!x && typeof x.strokeText === 'function';
 }
 
 // The canvas at width and height times min(device pixel ratio, 2), drawn at that scale.
@@ -159,11 +167,20 @@ function cir(cx, cy, r, from = 0, to = TAU) {
   x.stroke();
 }
 
-function txt(s, tx, ty, align = 'left', size = 14) {
+// Text over its dark outline; the outline carries the shadow, the face stays sharp. A
+// given width squeezes the text into it.
+function txt(s, tx, ty, align = 'left', size = 14, width = 0) {
   if (s === '' || s === undefined || s === null) return;
   x.textAlign = align;
   x.font = font(size);
-  x.fillText(s, tx, ty);
+  if (!outline) { if (width > 0) x.fillText(s, tx, ty, width); else x.fillText(s, tx, ty); return; }
+  x.save();
+  x.strokeStyle = OUTLINE;
+  x.lineWidth = 3;
+  if (width > 0) x.strokeText(s, tx, ty, width); else x.strokeText(s, tx, ty);
+  x.shadowBlur = 0;
+  if (width > 0) x.fillText(s, tx, ty, width); else x.fillText(s, tx, ty);
+  x.restore();
 }
 
 // Peer or plug-in text on the canvas is cut to 24 characters.
@@ -248,9 +265,12 @@ function ladder(h) {
   if (!(ppd > 0)) return;
   x.save();
   x.beginPath();
-  // Kept below the heading tape: on a short window the ladder would run over it.
-  const top = Math.max(b[1] - 190, 62);
-  x.rect(b[0] - 210, top, 420, Math.max(0, b[1] + 190 - top));
+  // Kept below the heading tape (on a short window the ladder would run over it) and
+  // inside the middle, clear of the side blocks, narrower above the zone by the subtitle.
+  const top = Math.max(b[1] - 190, 62 * LAY.k), lw = LAY.ladder, mw = LAY.mid;
+  const z = Math.min(Math.max(LAY.keep.y, top), b[1] + 190);
+  x.rect(b[0] - mw, top, 2 * mw, z - top);
+  x.rect(b[0] - lw, z, 2 * lw, Math.max(0, b[1] + 190 - z));
   x.clip();
   x.translate(b[0], b[1]);
   x.rotate(-h.bank);
@@ -315,47 +335,63 @@ const fKills = (v) => 'KILLS ' + v;
 const fHp = (v) => 'AIRFRAME ' + v + '%';
 const fin0 = (v) => (Number.isFinite(v) ? v : 0);
 
-function boxes(h, L, R, cy) {
-  col(disp());
+// The engine line: on the ground a jet is not cruising; standing still it says nothing.
+const engineLine = (h) => (h.burn ? 'BURNER' : h.brake ? 'BRAKE' : !h.gnd ? 'CRUISE' : fin0(h.kts) >= 3 ? 'TAXI' : '');
+
+// The speed block left of L centred on ys, the altitude block right of R on ya, at
+// the layout's scale.
+function boxes(h, L, R, ys, ya) {
+  const k = LAY.k;
   alpha(1);
-  x.strokeRect(L - 74, cy - 14, 74, 28);
-  txt(text(T_KTS, Math.round(fin0(h.kts)), fKts), L - 37, cy, 'center', 15);
-  txt('KNOTS', L - 37, cy - 24, 'center', 11);
-  txt(text(T_MACH, Math.round(fin0(h.mach) * 100), fMach), L - 74, cy + 34, 'left', 13);
-  txt(text(T_G, Math.round(fin0(h.g) * 10), fG), L - 74, cy + 54, 'left', 13);
-  txt(h.burn ? 'BURNER' : h.brake ? 'BRAKE' : 'CRUISE', L - 74, cy + 74, 'left', 13);
-  x.strokeRect(R, cy - 14, 82, 28);
-  txt(text(T_ALT, Math.round(fin0(h.alt) / 10) * 10, fAlt), R + 41, cy, 'center', 15);
-  txt('FEET', R + 41, cy - 24, 'center', 11);
-  txt(text(T_AGL, Math.round(fin0(h.agl) / 10) * 10, fAgl), R, cy + 34, 'left', 13);
-  if (h.gear) txt('GEAR DOWN', R, cy + 54, 'left', 13);
+  x.fillStyle = PLATE;
+  x.fillRect(L - 74 * k, ys - 14 * k, 74 * k, 28 * k);
+  x.fillRect(R, ya - 14 * k, 82 * k, 28 * k);
+  col(disp());
+  x.strokeRect(L - 74 * k, ys - 14 * k, 74 * k, 28 * k);
+  const sx = L - 74 * k, sc = L - 37 * k;
+  txt(text(T_KTS, Math.round(fin0(h.kts)), fKts), sc, ys, 'center', 15 * k);
+  txt('KNOTS', sc, ys - 24 * k, 'center', 11 * k);
+  txt(text(T_MACH, Math.round(fin0(h.mach) * 100), fMach), sx, ys + 34 * k, 'left', 13 * k);
+  txt(text(T_G, Math.round(fin0(h.g) * 10), fG), sx, ys + 54 * k, 'left', 13 * k);
+  txt(engineLine(h), sx, ys + 74 * k, 'left', 13 * k);
+  note('speed', sx - 1, ys - BLOCK_UP * k, L + 1, ys + BLOCK_DOWN * k);
+  x.strokeRect(R, ya - 14 * k, 82 * k, 28 * k);
+  const ac = R + 41 * k;
+  txt(text(T_ALT, Math.round(fin0(h.alt) / 10) * 10, fAlt), ac, ya, 'center', 15 * k);
+  txt('FEET', ac, ya - 24 * k, 'center', 11 * k);
+  txt(text(T_AGL, Math.round(fin0(h.agl) / 10) * 10, fAgl), R, ya + 34 * k, 'left', 13 * k);
+  if (h.gear) txt('GEAR DOWN', R, ya + 54 * k, 'left', 13 * k);
+  note('alt', R - 1, ya - BLOCK_UP * k, R + 83 * k, ya + ALT_DOWN * k);
 }
 
 const HDG = ['N', '03', '06', 'E', '12', '15', 'S', '21', '24', 'W', '30', '33'];
 function tape(h) {
-  const cx = W / 2, base = 46;
+  const k = LAY.k, cx = W / 2, base = 46 * k, tw = LAY.tape, px5 = 5 * k;
   const hdg = fin0(h.hdg);
+  note('tape', cx - tw, base - 27 * k, cx + tw, base + 12 * k);
   x.save();
   x.beginPath();
-  x.rect(cx - 150, 0, 300, 90);
+  x.rect(cx - tw, 0, 2 * tw, base + 44 * k);
   x.clip();
   x.beginPath();
-  const first = Math.floor((hdg - 32) / 5) * 5;
-  for (let d = first; d <= hdg + 32; d += 5) {
-    const px = cx + (d - hdg) * 5;
+  const deg = tw / px5;
+  const first = Math.floor((hdg - deg - 2) / 5) * 5;
+  for (let d = first; d <= hdg + deg + 2; d += 5) {
+    const px = cx + (d - hdg) * px5;
     const n = ((d % 360) + 360) % 360;
-    seg(px, base, px, base - (n % 10 === 0 ? 9 : 5));
+    seg(px, base, px, base - (n % 10 === 0 ? 9 : 5) * k);
   }
   x.stroke();
   // Labels whole or not at all: one cut by the tape's edge reads as another number.
-  for (let d = Math.ceil((hdg - 28) / 30) * 30; d <= hdg + 28; d += 30) {
+  const reach = deg - 8 / 5;
+  for (let d = Math.ceil((hdg - reach) / 30) * 30; d <= hdg + reach; d += 30) {
     const n = ((d % 360) + 360) % 360;
-    txt(HDG[n / 30], cx + (d - hdg) * 5, base - 20, 'center', 12);
+    txt(HDG[n / 30], cx + (d - hdg) * px5, base - 20 * k, 'center', 12 * k);
   }
   x.beginPath();
-  x.moveTo(cx, base + 3);
-  x.lineTo(cx - 5, base + 11);
-  x.lineTo(cx + 5, base + 11);
+  x.moveTo(cx, base + 3 * k);
+  x.lineTo(cx - 5 * k, base + 11 * k);
+  x.lineTo(cx + 5 * k, base + 11 * k);
   x.closePath();
   x.fill();
   x.restore();
@@ -376,7 +412,8 @@ const T_BASE = numText();
 const fBase = (k) => 'BASE ' + (k / 10).toFixed(1) + ' nm';
 function base(h) {
   const b = h.base;
-  if (!b || !b.s) return;
+  // Parked or rolling on the base itself, its marker would only say how far the tower is.
+  if (!b || !b.s || b.here) return;
   const label = text(T_BASE, Math.max(0, Math.round(fin0(b.d) / 185.2)), fBase);
   col(BLU);
   alpha(1);
@@ -390,14 +427,20 @@ function base(h) {
   } else if (b.need) edge(b.s, Math.min(0.36 * W, 285), Math.min(0.38 * H, 250), label, BLU);
 }
 
+// Wingmen flying close together would print their names over each other: a label
+// that meets one already placed moves up above it, with a line down to its circle.
 function friends(h) {
   col(BLU);
   alpha(1);
+  let n = 0;
   for (let i = 0; i < h.friends.length; i++) {
     const f = h.friends[i];
     if (!inView(f.s)) continue;
     cir(f.s[0], f.s[1], 9);
-    txt(cut(f.n), f.s[0], f.s[1] - 18, 'center', 12);
+    const name = cut(f.n);
+    const ly = label(n++, f.s[0], f.s[1] - 18, textW(name, 12));
+    if (ly < f.s[1] - 18) { x.lineWidth = 1; ln(f.s[0], f.s[1] - 10, f.s[0], ly + 6); x.lineWidth = 1.8; }
+    txt(name, f.s[0], ly, 'center', 12);
   }
 }
 
@@ -528,47 +571,56 @@ function gunLead(h) {
 }
 
 function rowOf(r, rx, ry, many) {
+  const k = LAY.k;
   const sel = r.sel && many;
   if (r.out) { col(sel ? AMB : disp()); if (!alpha(sel ? 1 : 0.45)) return; } else {
     col(disp());
     alpha(!sel && r.full ? 0.6 : 0.9);
   }
-  txt(r.txt, rx, ry, 'left', 13);
+  txt(r.txt, rx, ry, 'left', 13 * k);
   if (sel) {
     x.beginPath();
-    x.moveTo(rx - 5, ry); x.lineTo(rx - 11, ry - 4); x.lineTo(rx - 11, ry + 4);
+    x.moveTo(rx - 5 * k, ry); x.lineTo(rx - 11 * k, ry - 4 * k); x.lineTo(rx - 11 * k, ry + 4 * k);
     x.closePath();
     x.fill();
   }
   if (r.k !== null && r.k !== undefined && Number.isFinite(r.k)) {
-    x.fillRect(rx, ry + 8, 74 * clamp(r.k, 0, 1), 2);
+    x.fillRect(rx, ry + 8 * k, 74 * k * clamp(r.k, 0, 1), 2 * k);
   }
 }
 
-// Rows bottom-up: the gun, the stores, the decoys. Returns the top line's y.
-function rows(h, L, by0) {
-  const A = h.arms;
-  let y = by0 + 42;
-  const rx = L - 74;
+// Rows bottom-up from the foot line in steps of st: the gun, the stores, the decoys.
+// Returns the next line's y above them.
+function rows(h, L, foot, st) {
+  const A = h.arms, k = LAY.k;
+  let y = foot;
+  const rx = L - 74 * k;
   if (!A) return y;
-  if (A.gun) { rowOf(A.gun, rx, y, false); y -= 21; }
+  let w = 74 * k;
+  if (A.gun) { rowOf(A.gun, rx, y, false); w = Math.max(w, textW(A.gun.txt, 13 * k)); y -= st; }
   const many = A.list.length > 1;
-  for (let i = 0; i < A.list.length; i++) { rowOf(A.list[i], rx, y, many); y -= 21; }
+  for (let i = 0; i < A.list.length; i++) { rowOf(A.list[i], rx, y, many); w = Math.max(w, textW(A.list[i].txt, 13 * k)); y -= st; }
   const dm = A.decoy.length > 1;
-  for (let i = 0; i < A.decoy.length; i++) { rowOf(A.decoy[i], rx, y, dm); y -= 21; }
+  for (let i = 0; i < A.decoy.length; i++) { rowOf(A.decoy[i], rx, y, dm); w = Math.max(w, textW(A.decoy[i].txt, 13 * k)); y -= st; }
+  if (y < foot) note('arms', rx - 12 * k, y + st - 7.8 * k, rx + w, foot + 11 * k);
   alpha(1);
   return y;
 }
 
-function tally(h, R, by0) {
+// Bottom right, right-aligned: the wave, the kills, the airframe.
+function tally(h, R, foot, st) {
+  const k = LAY.k, size = 13 * k;
   col(disp());
   alpha(1);
-  const rx = R + 82;
-  if (h.wave > 0) txt(text(T_WAVE, h.wave, fWave), rx, by0, 'right', 13);
-  txt(text(T_KILLS, fin0(h.kills), fKills), rx, by0 + 21, 'right', 13);
+  const rx = R + 82 * k;
+  if (h.wave > 0) txt(text(T_WAVE, h.wave, fWave), rx, foot - 2 * st, 'right', size);
+  txt(text(T_KILLS, fin0(h.kills), fKills), rx, foot - st, 'right', size);
   const hp = Math.max(0, Math.round(fin0(h.hp)));
   if (hp < 60) col(RED);
-  txt(text(T_HP, hp, fHp), rx, by0 + 42, 'right', 13);
+  const s = text(T_HP, hp, fHp);
+  txt(s, rx, foot, 'right', size);
+  note('tally', rx - Math.max(textW(s, size), textW(T_KILLS.s, size), h.wave > 0 ? textW(T_WAVE.s, size) : 0),
+    foot - (h.wave > 0 ? 2 : 1) * st - 8 * k, rx, foot + 8 * k);
 }
 
 // ---- Always drawn ----
@@ -603,27 +655,38 @@ function firstWord(s) {
   return w;
 }
 
-function lines(list, y0) {
+// Lines centred under the heading tape, each fitted into the middle: a smaller font
+// first, then squeezed.
+function lines(list) {
   if (!list) return;
   alpha(1);
+  const k = LAY.k, room = 2 * LAY.mid - 8, cx = W / 2;
   for (let i = 0; i < list.length; i++) {
     const l = list[i];
-    if (!l) continue;
+    if (!l || typeof l[0] !== 'string' || !l[0]) continue;
     col(colourOf(l[1]));
-    txt(l[0], W / 2, y0 + 24 * i, 'center', 14);
+    const y = LAY.top + LAY.step * i, n = l[0].length;
+    const size = Math.max(10, Math.min(14 * k, Math.floor(room / (n * 0.6))));
+    const full = textW(l[0], size), w = Math.min(room, full);
+    txt(l[0], cx, y, 'center', size, w < full ? w : 0);
+    note('timers', cx - w / 2, y - 0.65 * size, cx + w / 2, y + 0.65 * size);
   }
 }
 
 function warning(h, U) {
   if (!h.warn) return;
-  const cx = W / 2, cy = H / 2;
+  const cx = W / 2, cy = H / 2, k = LAY.k;
   // Full and dimmed in turn, five times a second.
   const dim = Math.floor(fin0(h.t) * 10) % 2 === 1;
   col(RED);
   alpha(dim ? 0.55 : 1);
   const y = cy + 128 * U + 20;
-  txt(h.warn, cx, y, 'center', 26);
-  if (h.warnSub) txt(h.warnSub, cx, y + 26, 'center', 14);
+  txt(h.warn, cx, y, 'center', 26 * k);
+  noteText('warn', h.warn, cx, y, 'center', 26 * k);
+  if (h.warnSub) {
+    txt(h.warnSub, cx, y + 26 * k, 'center', 14 * k);
+    noteText('warn', h.warnSub, cx, y + 26 * k, 'center', 14 * k);
+  }
   if (h.mslDir !== null && Number.isFinite(h.mslDir)) {
     const a = h.mslDir, r = 128 * U, s = Math.sin(a), c = Math.cos(a);
     const px = cx + s * r, py = cy - c * r;
@@ -656,21 +719,46 @@ function hitMarker(h) {
 // Flight symbology flickers out on a damaged HUD.
 export const flickers = (t) => Math.sin(7.3 * t) + Math.sin(17.1 * t) + Math.sin(2.1 * t) > -0.35;
 
+// A line of a side column, squeezed into its room, noted as the block `name`.
+function side(name, s, tx, ty, align, size, room) {
+  const full = textW(s, size), w = Math.min(full, room);
+  txt(s, tx, ty, align, size, w < full ? w : 0);
+  const x0 = align === 'right' ? tx - w : tx;
+  note(name, x0, ty - 0.6 * size, x0 + w, ty + 0.6 * size);
+}
+
+const MORE = [];
+for (let i = 0; i <= 20; i++) MORE.push('+' + i + ' MORE');
+
 // Draws one frame: the record's whole display, or without one only the bare record's
-// markers and lines.
+// markers and lines. Each block notes the rectangle it drew into.
 export function drawHud(h, bare) {
   if (!x) return;
   clear();
+  clearRects();
   begin();
+  const l = layout(W, H);
   if (!h) {
     white = false;
-    if (bare) { marks(bare.marks); lines(bare.lines, 128); }
+    if (bare) { marks(bare.marks); lines(bare.lines); }
     return;
   }
   white = h.mode === 'THERMAL' || h.mode === 'NIGHT VISION';
-  const cx = W / 2, cy = H / 2, U = Math.min(W, H) / 700;
-  const sp = Math.min(330, 0.27 * W), L = cx - sp, R = cx + sp, by0 = H - 92;
-  let top = by0 + 42;
+  const cx = l.cx, cy = l.cy, U = Math.min(W, H) / 700, k = l.k;
+  const L = l.L, R = l.R, foot = l.foot;
+  const A = h.arms;
+  const nRows = A ? (A.gun ? 1 : 0) + A.list.length + A.decoy.length : 0;
+  // What the left stack cannot hold: the weapon's name goes first, then the last
+  // cautions, counted on the last line that shows.
+  const fit = room(BLOCK_DOWN);
+  let nc = h.caution.length;
+  const named = !!(A && A.name) && nRows + nc < fit;
+  if (nRows + nc > fit) nc = Math.max(0, fit - nRows);
+  column(nRows + nc + (named ? 1 : 0), BLOCK_DOWN);
+  const ys = l.y, sl = l.st;
+  column(3 + (h.mode ? 1 : 0) + (h.hidden ? 1 : 0), ALT_DOWN);
+  const ya = l.y, sr = l.st;
+  let top = foot - sl * nRows;
   col(disp());
   alpha(1);
   if (!(h.hudBad && flickers(fin0(h.t)))) {
@@ -679,8 +767,6 @@ export function drawHud(h, bare) {
     if (b && b[2] && !h.pad) ladder(h);
     col(disp());
     if (h.fpm && h.fpm[2] && !h.pad) pathMarker(h.fpm);
-    boxes(h, L, R, cy);
-    tape(h);
     if (h.gates.length) gates(h);
     base(h);
     friends(h);
@@ -688,21 +774,28 @@ export function drawHud(h, bare) {
     if (b && b[2]) reticles(h);
     if (b && b[2]) lockRing(h, U);
     gunLead(h);
-    top = rows(h, L, by0);
-    const A = h.arms;
-    if (A && A.name) { col(disp()); alpha(1); txt(A.name, cx, cy + 172 * U, 'center', 14); }
-    tally(h, R, by0);
-  } else if (h.arms) {
-    const A = h.arms;
-    top -= 21 * ((A.gun ? 1 : 0) + A.list.length + A.decoy.length);
+    // The blocks over what moves under them.
+    boxes(h, L, R, ys, ya);
+    tape(h);
+    top = rows(h, L, foot, sl);
+    tally(h, R, foot, sr);
   }
   marks(h.marks);
-  lines(h.timers, 128);
+  lines(h.timers);
   col(AMB);
   alpha(1);
-  for (let i = 0; i < h.caution.length; i++) txt(h.caution[i], L - 74, top - 21 * i, 'left', 13);
-  if (h.mode) { col(disp()); txt(h.mode, R + 82, by0 - 24, 'right', 13); }
-  if (h.hidden) { col(BLU); txt(h.hiddenText, cx, H - 96, 'center', 14); }
+  const lx = L - 74 * k, size = 13 * k;
+  // Side lines stop short of the middle: a long one is squeezed.
+  const lroom = l.keep.x - l.gap - lx;
+  for (let i = 0; i < nc; i++) {
+    const s = nc < h.caution.length && i === nc - 1 ? MORE[Math.min(MORE.length - 1, h.caution.length - i)] : h.caution[i];
+    side('caution', s, lx, top - sl * i, 'left', size, lroom);
+  }
+  if (named) { col(disp()); side('name', A.name, lx, top - sl * nc, 'left', 14 * k, lroom); }
+  const rx = R + 82 * k, rroom = rx - l.keep.x - l.keep.w - l.gap;
+  let up = foot - 3 * sr - 3 * k;
+  if (h.mode) { col(disp()); side('vision', h.mode, rx, up, 'right', size, rroom); up -= sr; }
+  if (h.hidden) { col(BLU); side('hidden', h.hiddenText, rx, up, 'right', 14 * k, rroom); }
   warning(h, U);
   hitMarker(h);
 }

@@ -266,11 +266,11 @@ test('the timers in order, every variant', () => {
   hudFrame();
   assert.deepEqual(texts(), []);
   S.cleared = 0;
-  // Drawn centred from 128 px down, 24 px apart.
+  // Drawn centred under the heading tape, 22 px apart.
   me.flame = true; S.cleared = 1; S.lull = 5;
   hudFrame();
   const a = ctx.find('ENGINES OUT: GLIDE TO THE RUNWAY'), b = ctx.find('NEXT WAVE 0:05   N: START NOW');
-  assert.deepEqual([a.x, a.y, b.y, a.align], [320, 128, 152, 'center']);
+  assert.deepEqual([a.x, a.y, b.y, a.align], [320, 72, 94, 'center']);
   me.flame = false; S.cleared = 0;
 });
 
