@@ -219,6 +219,16 @@ asio::awaitable<std::vector<std::string>> own_addresses(const room::Endpoint& en
   co_return co_await on_strand(quic->core()->strand(), read_addresses(quic->core()));
 }
 
+asio::awaitable<PathLayer::Dropped> read_dropped(std::shared_ptr<EndpointCore> core) {
+  co_return core->paths().dropped();
+}
+
+asio::awaitable<PathLayer::Dropped> dropped_datagrams(const room::Endpoint& endpoint) {
+  auto* quic = dynamic_cast<const QuicEndpoint*>(&endpoint);
+  if (!quic) co_return PathLayer::Dropped{};
+  co_return co_await on_strand(quic->core()->strand(), read_dropped(quic->core()));
+}
+
 QuicTransport::QuicTransport(QuicOptions options)
     : options_(std::move(options)), addresses_(std::make_shared<AddressBook>()) {
   gnutls_rnd(GNUTLS_RND_KEY, instance_seed_.data(), instance_seed_.size());

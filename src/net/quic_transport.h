@@ -59,4 +59,8 @@ std::optional<Udp::endpoint> local_address(const room::Endpoint& endpoint);
 // registered at "outside ADDR" and "relay NAME". For tools and tests.
 asio::awaitable<std::vector<std::string>> own_addresses(const room::Endpoint& endpoint);
 
+// What the endpoint's path layer dropped and counted (forged lookup answers,
+// refusals and probe answers among them). For tools and tests.
+asio::awaitable<PathLayer::Dropped> dropped_datagrams(const room::Endpoint& endpoint);
+
 }  // namespace skarvel::net

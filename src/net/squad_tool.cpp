@@ -10,9 +10,10 @@
 // keeps relayed peers on the relay. --wait shortens the host's relay wait.
 // A room member reads lines from standard input: "<ch> <text>" says the text
 // on channel ch (0, or 1 for any other number), "/how" asks for the link
-// quality, "/addresses" for the endpoint's own addresses, "/close" (or the end
-// of input) closes the room. It prints one JSON
-// object per line: {"k":"open","me":..,"port":..} once open, then the room's
+// quality, "/addresses" for the endpoint's own addresses, "/dropped" for the
+// counts of datagrams its path layer dropped, "/close" (or the end of input)
+// closes the room. It prints one JSON
+// object per line: {"k":"open","me":..,"id":..,"port":..} once open (id: the endpoint's whole id), then the room's
 // events ({"k":"state"|"left"|"closed",..}), {"k":"how",..} answers, and
 // {"k":"error","error":..} when opening fails (exit status 1).
 // probe dials the host's id once with the given ALPN identifier and prints
@@ -132,7 +133,7 @@ asio::awaitable<room::Status> probe(net::QuicTransport& transport, asio::any_io_
 }
 
 int serve(asio::io_context& io, Printer& out, std::shared_ptr<room::Room> r) {
-  Json open{{"k", "open"}, {"me", r->me}};
+  Json open{{"k", "open"}, {"me", r->me}, {"id", room::hex_id(r->endpoint->id())}};
   if (auto at = net::local_address(*r->endpoint)) open["port"] = at->port();
   out.json(open);
   std::string line;
@@ -142,6 +143,12 @@ int serve(asio::io_context& io, Printer& out, std::shared_ptr<room::Room> r) {
     if (line == "/close") break;
     if (line == "/addresses") {
       out.json({{"k", "addresses"}, {"list", run(io, net::own_addresses(*r->endpoint))}});
+      continue;
+    }
+    if (line == "/dropped") {
+      const auto d = run(io, net::dropped_datagrams(*r->endpoint));
+      out.json({{"k", "dropped"}, {"relay", d.relay}, {"unasked", d.unasked}, {"forged", d.forged},
+                {"unchecked", d.unchecked}, {"unanswered", d.unanswered}});
       continue;
     }
     if (line == "/how") {
