@@ -376,6 +376,7 @@ const NO_ONE = -99;
 const SORTS = ['pierce', 'burn', 'shred', 'spark', 'blast'];
 const NEG_Z = Object.freeze(new Vector3(0, 0, -1));
 const UP = Object.freeze(new Vector3(0, 1, 0));
+const EMPTY = Object.freeze({});
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const finV = (v) => fin(v.x) && fin(v.y) && fin(v.z);
@@ -681,7 +682,7 @@ export class Replay {
   dressed(m, dt) {
     const a = m.arm, look = this.ctx.look;
     if (!a) return;
-    const M = a.motor || {}, type = M.type;
+    const M = a.motor || EMPTY, type = M.type;
     if (type === 'hang' && m.wake === undefined && m.t > 1.2 && m.sp > 60) m.wake = m.t;
     const t = m.wake !== undefined ? m.t - m.wake : m.t;
     const delay = fin(M.delay) ? M.delay : 0.1, b1 = fin(M.burn) ? M.burn : 0, b2 = fin(M.burn2) ? M.burn2 : 0;

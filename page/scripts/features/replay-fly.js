@@ -22,6 +22,7 @@ export const SHRED = Object.freeze([44, 22, 8]);
 const TR_FOE = Object.freeze([7, 22, 6]);
 const TR_US = Object.freeze([40, 13, 4]);
 const BEAM_C = Object.freeze([40, 26, 60]);
+const EMPTY = Object.freeze({});
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const call = (o, name, a, b, c, d, e, f) => (o && typeof o[name] === 'function' ? o[name](a, b, c, d, e, f) : undefined);
@@ -122,10 +123,11 @@ export function begin(R, c) {
   const title = R.W && R.W.film && typeof R.W.film.title === 'string' ? R.W.film.title.slice(0, 24) : undefined;
   if (title) c.title = title; else delete c.title;
   // The cast: a copy of every plane and a model of every munition of the clip.
+  const mine = new Set();
   for (let i = 0; i < F.length; i++) {
     const fr = F[i];
     for (let j = 0; j < fr.p.length; j++) copyOf(R, fr.p[j][0], fr.p[j][14]);
-    for (let j = 0; j < fr.m.length; j++) munRec(R, fr.m[j]);
+    for (let j = 0; j < fr.m.length; j++) { const m = munRec(R, fr.m[j]); if (m) mine.add(m); }
   }
   // The one torn wing a replay keeps, made before anything dies.
   if (!R.tw.mesh) {
@@ -135,7 +137,7 @@ export function begin(R, c) {
     if (ctx.scene) ctx.scene.add(m);
     R.tw.mesh = m;
   }
-  R.mu = R.muAll.filter((m) => F.some((fr) => munOf(fr.m, m.id, m.by)));
+  R.mu = [...mine];
   R.V = R.a.get(R.vic) || null;
   R.shooter = R.by !== NO_ONE && R.by !== R.vic ? R.a.get(R.by) || null : null;
   R.withS = !!R.shooter && !!R.state(R.by, R.kill - 0.5);
@@ -288,7 +290,8 @@ export function fly(R, p, A, B, k, r, cam, hideS) {
   const victim = p === R.V;
   const dead = victim ? R.T >= R.kill : a[13] === -1;
   p.hp = victim && !dead ? Math.max(1, a[13]) : Math.max(0, a[13]);
-  if (dead && p.alive) tear(R, p);
+  // Only a death seen in this flight tears a wing off.
+  if (dead && p.alive && p.shown) tear(R, p);
   p.alive = !dead;
   p.shown = true;
   if (J.root) J.root.visible = !(hideS && p === R.shooter);
@@ -449,7 +452,7 @@ export function event(R, e) {
     case 'beam': hold(R, e); return;
     case 'rail': {
       const a = typeof ctx.arm === 'function' && e.a !== null ? ctx.arm(e.a) : null;
-      call(look, 'streak', fx, _e, R.P(e.q, 0, _w), (a && a.beam) || {});
+      call(look, 'streak', fx, _e, R.P(e.q, 0, _w), (a && a.beam) || EMPTY);
       return;
     }
     case 'gun': {

@@ -16,10 +16,12 @@ export function fight({ seed = 1, missile = true } = {}) {
   C.fresh({ seed });
   S.mode = 'play';
   const me = C.addMe({ x: 0, y: 3200, z: 0, h: 0, sp: 250 });
-  const gun = C.drone({ foe: true, id: 11, body: 'talon', x: 0, y: 3200, z: -260, h: 0, sp: 190 });
+  const gun = C.drone({ foe: true, id: 11, body: 'talon', x: 0, y: 3200, z: -520, h: 0, sp: 200 });
   C.drone({ foe: false, id: 'a1', body: 'lancer', x: 120, y: 3250, z: 300, h: 0, sp: 240 });
   // The player flies level and straight; the gun until the bandit is down.
   C.answers.target = () => null;
+  // Four seconds of flight first, so the gun's clip has a run-up to show.
+  C.run(4);
   key.Space = true;
   C.until(() => !gun.alive, 8);
   delete key.Space;
