@@ -19,8 +19,24 @@ const tone = (d, f, a, b) => {
 };
 const db = (x) => 20 * Math.log10(Math.max(x, 1e-12));
 
+// Chromium's offline render waits for its HRTF tables the first time it meets an HRTF
+// panner, and when it gets there before the thread that loads them has begun (a
+// busy machine), neither ever moves again: the render stays at 0 s for good. So
+// panners on these contexts keep the default equal-power model whatever the page
+// asks for. Nothing measured here goes through a panner's filters: a blast's delay
+// and the buses come out the same either way.
+function equalPower(C) {
+  const make = C.createPanner.bind(C);
+  C.createPanner = () => {
+    const p = make();
+    Object.defineProperty(p, 'panningModel', { value: p.panningModel, writable: true });
+    return p;
+  };
+}
+
 function offline(seconds, channels = 8) {
   const C = new OfflineAudioContext({ numberOfChannels: channels, length: Math.round(seconds * SR), sampleRate: SR });
+  equalPower(C);
   C.destination.channelCount = channels;
   C.destination.channelCountMode = 'explicit';
   C.destination.channelInterpretation = 'discrete';
