@@ -1,6 +1,7 @@
 // Fuzzes the relay's datagram parser and its rules. Two endpoints are
 // registered properly first, so forwards, moves and lookups meet hostile bytes
-// too. The input is a list of datagrams, each as: one byte choosing the sender
+// too. Every datagram also reaches a registered endpoint's relay client as if
+// from its relay's address: nothing it has not asked for may change its state. The input is a list of datagrams, each as: one byte choosing the sender
 // (and how far the clock moves), a two-byte length, then the bytes. An id field
 // of 32 equal bytes 0 or 1 stands for endpoint 0's or 1's real id, which no
 // fuzzer would guess.
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "relay/client.h"
 #include "relay/relay.h"
 #include "relay/sign.h"
 
@@ -49,11 +51,21 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// Hello and registration of endpoints 0 and 1, the same on every run, made once.
+// Hello and registration of endpoints 0 and 1, the same on every run, made once;
+// and a client registered at a relay of its own.
 struct Setup {
   std::vector<std::pair<Address, std::vector<std::uint8_t>>> steps;
   Id ids[2];
+  std::vector<std::vector<std::uint8_t>> client_sent;
+  Client client{seed_of(21), seed_of(22), [this](std::span<const std::uint8_t> b) {
+                  client_sent.emplace_back(b.begin(), b.end());
+                }};
   Setup() {
+    Relay own(secret(), Limits{}, [](const std::string&) {});
+    client.start(start);
+    for (std::size_t i = 0; i < client_sent.size() && i < 4; ++i)
+      if (auto out = own.handle(at(9), client_sent[i], start)) client.on_datagram(out->bytes, start);
+    check(client.state() == Client::State::registered);
     Relay r(secret(), Limits{}, [](const std::string&) {});
     for (std::uint8_t n = 0; n < 2; ++n) {
       ids[n] = key_of(seed_of(n + 1));
@@ -71,11 +83,14 @@ struct Setup {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Setup setup;
+  static Setup setup;
+  setup.client_sent.clear();
   Limits limits;
   limits.max_endpoints = 8;
   limits.max_sources = 6;
   Relay relay(secret(), limits, [](const std::string& line) { check(!line.empty()); });
+  Client client = setup.client;
+  const auto outside = client.outside();
   for (const auto& [from, b] : setup.steps) (void)relay.handle(from, b, start);
   check(relay.endpoints() == 2);
 
@@ -104,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(parse(out->bytes).message.has_value());
     }
     check(relay.endpoints() <= limits.max_endpoints && relay.sources() <= limits.max_sources);
+    // No guessable datagram answers a request of the client's: none is outstanding.
+    (void)client.on_datagram(in, now);
+    check(client.state() == Client::State::registered && client.outside() == outside);
   }
   return 0;
 }
