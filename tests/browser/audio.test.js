@@ -3,7 +3,7 @@
 // render, the radio on a fixture pack, and the committed packs decoded.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { open, saveShot } from './harness.js';
+import { open, pageCheck } from './harness.js';
 
 const near = (a, b, e, what) => assert.ok(Math.abs(a - b) <= e, `${what}: ${a} not within ${e} of ${b}`);
 const db = (x) => 20 * Math.log10(x);
@@ -16,15 +16,7 @@ describe('sound on an offline context', () => {
     await h.until('window.T && T.ready');
   });
   after(() => h && h.close());
-  const run = (name, body) => test(name, async (t) => {
-    try {
-      await body();
-      assert.deepEqual(h.errors, [], 'no page errors');
-    } catch (err) {
-      await saveShot(h.page, 'failed-' + t.name).catch(() => {});
-      throw err;
-    }
-  });
+  const run = pageCheck(test, () => h);
 
   run('the mix: bus levels, mute and back, ducking under a call, the cockpit walls', async () => {
     const m = await h.eval(() => T.mix());

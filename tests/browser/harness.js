@@ -68,54 +68,178 @@ export function chromiumPath() {
   return process.env.SKARVEL_CHROMIUM || '/usr/bin/chromium';
 }
 
-// Opens a fresh browser on a fresh profile with one page of the given size.
-export async function open({ width = 320, height = 180 } = {}) {
+// How long each stage of a test may take before it fails with the stage's name and a
+// picture of the page. A picture of the whole game drawn in software beside three
+// other browsers doing the same has taken two minutes; node's limit per test file is a
+// quarter hour, so one stage that stops answering ends its file long before that.
+// Any call can set its own bound ({ timeout }); SKARVEL_STAGE_SCALE stretches them
+// all on a slower machine.
+export const BOUNDS = { open: 120000, load: 180000, eval: 120000, until: 120000, shot: 120000, close: 30000 };
+const SCALE = Number(process.env.SKARVEL_STAGE_SCALE) > 0 ? Number(process.env.SKARVEL_STAGE_SCALE) : 1;
+// Time left after a stage's bound for playwright's own timer to report first, for the
+// picture of a failed page, and for asking whether the page still answers at all.
+const SLACK = 5000, FAILED_SHOT = 30000, ALIVE = 10000;
+
+const bound = (kind, o) => Math.round((o && o.timeout > 0 ? o.timeout : BOUNDS[kind]) * SCALE);
+const seconds = (ms) => `${Math.round(ms / 100) / 10} s`;
+
+// A stage's name as a failure shows it: the expression or function, on one line.
+export function stageName(kind, what) {
+  let text = typeof what === 'function' ? String(what) : String(what ?? '');
+  text = text.replace(/\s+/g, ' ').replace(/^(async\s*)?\(\s*\)\s*=>\s*/, '').trim();
+  if (text.length > 80) text = text.slice(0, 77) + '...';
+  return `${kind} ${text}`;
+}
+
+class StageTimeout extends Error {}
+const isTimeout = (err) => err instanceof StageTimeout || (err && err.name === 'TimeoutError');
+
+// Each stage's time, one line per stage, when SKARVEL_STAGE_LOG names a file: how the
+// bounds above were chosen, and how to check them on another machine.
+const STAGE_LOG = process.env.SKARVEL_STAGE_LOG;
+const FILE = path.relative(ROOT, process.argv[1] || '?');
+async function logStage(kind, name, ms, ok) {
+  if (STAGE_LOG) await fs.appendFile(STAGE_LOG, `${ms}\t${kind}\t${ok ? 'ok' : 'failed'}\t${FILE}\t${name}\n`).catch(() => {});
+}
+
+// Runs one stage against its bound. A stage that runs out fails with its name; the
+// page's picture is kept, and when the page no longer answers at all, later stages on
+// it fail at once instead of each waiting out its own bound.
+async function stage(h, kind, name, ms, work, verb = 'did not answer', slack = SLACK) {
+  if (h.stuck) throw new Error(`${name}: not tried, the page stopped answering at ${h.stuck}`);
+  const t0 = Date.now();
+  let timer;
+  const late = new Promise((_, no) => { timer = setTimeout(() => no(new StageTimeout()), ms + slack); });
+  const run = Promise.resolve().then(work);
+  run.catch(() => {}); // when the bound wins, the work may still fail later
+  try {
+    const out = await Promise.race([run, late]);
+    await logStage(kind, name, Date.now() - t0, true);
+    return out;
+  } catch (err) {
+    await logStage(kind, name, Date.now() - t0, false);
+    if (!isTimeout(err)) throw err;
+    const failure = new Error(`${name} ${verb} in ${seconds(ms)}`);
+    // A page that no longer answers cannot draw its picture either.
+    if (!(await answers(h.page))) {
+      h.stuck = name;
+      if (kind !== 'open') failure.message += ' (and the page no longer answers, so it has no picture)';
+    } else if (kind !== 'shot' && kind !== 'open') {
+      const file = await saveShot(h.page, 'failed-' + (h.testName || name), { timeout: FAILED_SHOT }).catch(() => null);
+      if (file) {
+        failure.screenshot = file;
+        failure.message += `\n(screenshot: ${path.relative(ROOT, file)})`;
+      }
+    }
+    throw failure;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+async function answers(page) {
+  if (!page) return false;
+  let timer;
+  const late = new Promise((ok) => { timer = setTimeout(() => ok(false), ALIVE); });
+  const asked = page.evaluate(() => true).catch(() => false);
+  try {
+    return await Promise.race([asked, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Opens a fresh browser on a fresh profile with one page of the given size (and
+// pixel ratio).
+export async function open({ width = 320, height = 180, ratio = 1, timeout } = {}) {
   const server = await serve();
   const base = `http://127.0.0.1:${server.address().port}`;
-  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: CHROMIUM_ARGS });
-  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1 });
-  const page = await context.newPage();
+  const ms = bound('open', { timeout });
+  let browser = null;
+  const starting = chromium.launch({ executablePath: chromiumPath(), headless: true, args: CHROMIUM_ARGS, timeout: ms });
+  let page;
+  try {
+    page = await stage({ page: null }, 'open', `open chromium at ${width}x${height}`, ms, async () => {
+      browser = await starting;
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: ratio });
+      return context.newPage();
+    }, 'did not start');
+  } catch (err) {
+    starting.then((b) => b.close()).catch(() => {});
+    await new Promise((ok) => server.close(ok));
+    throw err;
+  }
   const errors = [];
   page.on('pageerror', (err) => errors.push(String(err && err.stack ? err.stack : err)));
   page.on('console', (msg) => { if (msg.type() === 'error') errors.push(msg.text()); });
-  return {
+  const h = {
     page, base, errors,
+    // The test running on this page, whose name a stage's picture takes.
+    testName: '',
+    // The stage at which the page stopped answering, if it did.
+    stuck: '',
     // A page loads some hundred modules; several browsers drawing in software at
     // once can take well over the default half minute to do so.
-    goto: (p) => page.goto(base + p, { waitUntil: 'load', timeout: 180000 }),
+    goto(p, o) {
+      const ms = bound('load', o);
+      return stage(h, 'load', stageName('load', p), ms,
+        () => page.goto(base + p, { waitUntil: 'load', timeout: ms }), 'did not finish');
+    },
     // Waits for a page expression to be truthy; page errors end the wait early.
-    async until(expr, timeout = 120000) {
-      await page.waitForFunction(`(${expr}) || (window.__failed && window.__failed.length)`, null,
-        { timeout, polling: 100 });
+    // The second argument is a bound in ms, or { timeout, name }.
+    async until(expr, o) {
+      const opts = typeof o === 'number' ? { timeout: o } : o || {};
+      const ms = bound('until', opts);
+      await stage(h, 'until', opts.name || stageName('until', expr), ms,
+        () => page.waitForFunction(`(${expr}) || (window.__failed && window.__failed.length)`, null,
+          { timeout: ms, polling: 100 }), 'did not hold');
       const failed = await page.evaluate(() => window.__failed || []);
       if (failed.length) throw new Error('the page failed: ' + failed.join('; '));
     },
-    eval: (fn, arg) => page.evaluate(fn, arg),
-    shot: (name) => saveShot(page, name),
+    // Runs a function (or expression) in the page; the third argument is { timeout, name }.
+    eval(fn, arg, o = {}) {
+      return stage(h, 'eval', o.name || stageName('eval', fn), bound('eval', o), () => page.evaluate(fn, arg),
+        'did not answer', 0);
+    },
+    shot: (name, o) => shoot(h, name, o),
     async close() {
-      await browser.close().catch(() => {});
+      let timer;
+      const late = new Promise((ok) => { timer = setTimeout(ok, bound('close')); });
+      await Promise.race([browser.close().catch(() => {}), late]);
+      clearTimeout(timer);
       await new Promise((ok) => server.close(ok));
     },
   };
+  return h;
 }
 
-export async function saveShot(page, name) {
+// Keeps a picture of the page in tests/artifacts/; fails with the picture's name when
+// it takes longer than its bound ({ timeout } in ms).
+export function saveShot(page, name, o) {
+  return shoot({ page }, name, o);
+}
+
+async function shoot(h, name, o) {
+  const { page } = h;
   await fs.mkdir(ARTIFACTS, { recursive: true });
   const file = path.join(ARTIFACTS, name.replace(/[^A-Za-z0-9._-]+/g, '-') + '.png');
+  const ms = bound('shot', o);
   // A frame of the whole game drawn in software, beside other browsers doing the
   // same, can outlast the default half minute.
-  await page.screenshot({ path: file, timeout: 120000 });
+  await stage(h, 'shot', `screenshot ${name}`, ms, () => page.screenshot({ path: file, timeout: ms }), 'did not finish');
   return file;
 }
 
 // Runs body with the harness; on failure saves a screenshot named after the test.
 export async function withPage(t, options, body) {
   const h = await open(options);
+  h.testName = t.name;
   try {
     await body(h);
   } catch (err) {
-    const file = await h.shot('failed-' + t.name).catch(() => null);
-    if (file) err.message += `\n(screenshot: ${path.relative(ROOT, file)})`;
+    // A stage that ran out has kept its own picture.
+    const file = err.screenshot || await h.shot('failed-' + t.name).catch(() => null);
+    if (file && !err.screenshot) err.message += `\n(screenshot: ${path.relative(ROOT, file)})`;
     if (h.errors.length) err.message += '\npage errors:\n' + h.errors.join('\n');
     throw err;
   } finally {
@@ -129,12 +253,15 @@ export async function withPage(t, options, body) {
 export function pageCheck(test, page, { prepare, shot = (t) => 'failed-' + t.name } = {}) {
   return (name, body) => test(name, async (t) => {
     const h = page();
+    if (h) h.testName = shot(t).replace(/^failed-/, '');
     try {
       await body();
       if (h.errors.length) throw new Error('page errors:\n' + h.errors.join('\n'));
     } catch (err) {
-      if (prepare) await Promise.resolve().then(() => prepare(h)).catch(() => {});
-      await saveShot(h.page, shot(t)).catch(() => {});
+      if (!err.screenshot && !h.stuck) {
+        if (prepare) await Promise.resolve().then(() => prepare(h)).catch(() => {});
+        await saveShot(h.page, shot(t)).catch(() => {});
+      }
       throw err;
     }
   });
