@@ -170,8 +170,9 @@ def old_found(host_id, at):
 # ---- scenarios ----
 
 def found_and_answer():
-    """While a squad is direct, forged lookup answers from the relay's address and forged probe
-    answers from the stranger's: the guest's path does not move, the squad carries lines on."""
+    """While a squad is direct, forged lookup answers from the relay's address and from the
+    stranger's, and forged probe answers from the stranger's: the guest's path does not move,
+    the squad carries lines on."""
     spoof = Spoofer()
     _, relay = start_relay()
     code = new_code()
@@ -188,6 +189,7 @@ def found_and_answer():
     while time.monotonic() < until:
         spoof.send(relay, at_guest, forged_found(host_id, stranger.address))
         spoof.send(relay, at_guest, old_found(host_id, stranger.address))
+        stranger.sock.sendto(forged_found(host_id, stranger.address), at_guest)  # from no relay at all
         sent_found += 1
         stranger.answer(at_guest, host_id, guest_id)
         if not guest.direct():
