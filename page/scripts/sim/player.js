@@ -31,6 +31,7 @@ const PRI = Object.freeze({ pri: 1 });
 const L30 = Object.freeze({ key: 'l30', pri: 1 });
 const ICE = Object.freeze({ key: 'ice', gap: 60 });
 const GA = Object.freeze({ key: 'ga', gap: 20 });
+const RE = Object.freeze({ key: 're', gap: 20 });
 const AIM = Object.freeze([1.3, 1, 0.6]);
 
 const TAU = Math.PI * 2;
@@ -107,6 +108,7 @@ export function flyMe(dt) {
     p.ap = 'entry';
     p.miss = 0;
     p.wide = false;
+    if (p.lg) { p.lg.leg = ''; p.lg.n = 0; }
     if (p.ldg) {
       call('Tower', 'Skarvel One, Tower.|' + nearest(p.pos).name + ' base has you.|'
         + (S.assist ? "Autopilot's got it. Take the stick whenever you want." : 'Follow the blue gates in.'), PRI);
@@ -268,6 +270,7 @@ export function autopilot(dt, b, l, burn) {
     p.ap = 'entry';
     if (!(S.time - p.missT < 15)) { p.miss = (p.miss || 0) + 1; p.missT = S.time; }
     p.wide = soft || p.miss > 3;
+    if (p.lg) p.lg.leg = '';
     call('Tower', "You're wide. Going around.", GA);
     entry(p, dt, b, l, burn, soft, dive, s, false);
     return;
@@ -302,16 +305,27 @@ function fly(p, dt, soft, maxE, maxR, burn) {
   else p.steer(dt, _dir, maxE, burn, false, maxR);
 }
 
-// The entry phase: toward the gate on the centreline. Returns false when it hands
+// The entry phase: onto the centreline before the gate. Returns false when it hands
 // over to the final phase instead of flying (only when `may` allows it).
+//
+// A jet that only chases the gate orbits it whenever it arrives across the runway's
+// line inside its own turning circle, so the entry flies legs. "in": toward a point
+// that runs ahead of the jet on the centreline, so it closes on the line at no more
+// than 45° and turns onto it. "out": to a point beyond the gate and two turn widths to
+// one side, from where one turn inbound lines it up. A leg that runs out of room,
+// turns through more than 450° or outlasts its time is given up: the tower says so and
+// the jet goes out again, each time a wider pattern.
 function entry(p, dt, b, l, burn, soft, dive, s, may) {
   let gateA = TD - 3900;
   let gateY = pathY(gateA) + 60;
+  const g = legOf(p, b);
+  const base = p.wide ? 7600 : 3900;
   if (p.wide) {
     const y = pathY(gateA) + 500;
     gateA = TD - 7600;
     gateY = y;
-    if (Math.hypot(l.a - gateA, l.r) < 1200) p.wide = false;
+    // Ends at the gate, or once the jet runs in past it on the centreline's side.
+    if (Math.hypot(l.a - gateA, l.r) < 1200 || (g.leg === 'in' && s < 7600)) p.wide = false;
   } else {
     const high = p.pos.y - gateY - Math.max(0, Math.hypot(l.a - gateA, l.r) - 1300) * dive;
     const align = p.f.x * b.c + p.f.z * b.s;
@@ -321,12 +335,49 @@ function entry(p, dt, b, l, burn, soft, dive, s, may) {
     else if (may && !lostOf(p, l, s, soft)
       && ((Math.hypot(l.a - gateA, l.r) < 1300 && align > 0.3) || (s > 1400 && s < 7500 && Math.abs(l.r) < 260 + 0.08 * s && align > 0.6))) {
       p.ap = 'final';
+      g.leg = '';
       return false;
     }
   }
-  world(b, gateA, 0, gateY, p.pos, _aim);
+  const sg = TD - gateA;
+  const hd = Math.atan2(p.f.x, -p.f.z);
+  g.turn += Math.abs(wrapPi(hd - g.h));
+  g.h = hd;
+  g.t += dt;
+  const align = p.f.x * b.c + p.f.z * b.s;
+  // The turn's radius, with room to spare (more after every try), and how far ahead
+  // on the centreline the in leg aims: a 45° closing angle at most.
+  let R = turnR(p, g);
+  let reach = Math.max(1.5 * R, Math.abs(l.r));
+  const room = s - reach > 1400 && (s > sg || align > 0.5);
+  if (!g.leg) startLeg(p, g, b, room ? 'in' : 'out', s, l, outAt(p, s, gateY, base, dive, R), R);
+  else if (g.leg === 'out' && s - reach > 1400 && (s > g.oS - 0.5 * R || Math.hypot(s - g.oS, l.r - g.oR) < 1.5 * R)) {
+    startLeg(p, g, b, 'in', s, l, 0, R);
+  } else if ((g.leg === 'in' && s - reach < 1400) || g.turn > LEG_TURN || g.t > g.lim) {
+    g.n++;
+    R = turnR(p, g);
+    reach = Math.max(1.5 * R, Math.abs(l.r));
+    call('Tower', "Can't make the gate from there. Taking you out and back in.", RE);
+    startLeg(p, g, b, 'out', s, l, outAt(p, s, gateY, base, dive, R), R);
+  }
+  let aimA, aimR, dist, ty;
+  if (g.leg === 'in') {
+    aimA = TD - (s - reach);
+    aimR = 0;
+    ty = s > sg ? gateY : pathY(l.a) + 60;
+    dist = s > sg ? Math.hypot(s - sg, l.r) : reach;
+  } else {
+    aimA = TD - g.oS;
+    aimR = g.oR;
+    ty = gateY;
+    dist = Math.hypot(s - g.oS, l.r - g.oR);
+  }
+  world(b, aimA, aimR, p.pos.y, p.pos, _aim);
   _dir.subVectors(_aim, p.pos);
-  if (_dir.lengthSq() < 1e-6) _dir.copy(p.f);
+  _dir.y = 0;
+  const hl = _dir.length();
+  if (hl < 1e-6) _dir.set(p.f.x, 0, p.f.z); else _dir.multiplyScalar(1 / hl);
+  _dir.y = (ty - p.pos.y) / Math.max(800, dist);
   _dir.normalize();
   if (soft) noSteeper(_dir, 1.3 * dive);
   avoid(p, _dir, 330);
@@ -349,6 +400,44 @@ function entry(p, dt, b, l, burn, soft, dive, s, may) {
   }
   fly(p, dt, soft, 0.42, 2.4, burn || (soft && _dir.y > 0.2));
   return true;
+}
+
+// A leg turning through more than this is circling.
+const LEG_TURN = 2.5 * Math.PI;
+
+// Measured turns under the autopilot run 0.27 to 0.5 rad/s at entry speeds.
+const turnR = (p, g) => Math.max(550, p.sp / 0.28) * (1 + 0.35 * Math.min(g.n, 4));
+
+// How far out the out leg's point lies: beyond the gate with room for a turn inbound,
+// and far enough that the height to lose fits the way out and back at the aircraft's
+// steepest descent.
+const outAt = (p, s, gateY, base, dive, R) =>
+  Math.max(base + 2 * R + 800, (Math.max(0, p.pos.y - gateY) / dive + Math.max(0, s) + base) / 2 + R);
+
+// The jet's entry legs toward base b, made once per jet; a new base starts afresh.
+function legOf(p, b) {
+  let g = p.lg;
+  if (!g) g = p.lg = { leg: '', t: 0, lim: 0, turn: 0, h: 0, n: 0, b: null, oS: 0, oR: 0 };
+  if (g.b !== b) { g.b = b; g.leg = ''; g.n = 0; }
+  return g;
+}
+
+// Starts a leg: the out leg's point, stays on the side the jet is on (or heading to);
+// the time allowed is the way there at the present speed, a turn and a margin.
+function startLeg(p, g, b, leg, s, l, out, R) {
+  g.leg = leg;
+  g.t = 0;
+  g.turn = 0;
+  g.h = Math.atan2(p.f.x, -p.f.z);
+  let dist;
+  if (leg === 'out') {
+    const across = -p.vel.x * b.s + p.vel.z * b.c;
+    const side = Math.abs(l.r) > 0.3 * R ? Math.sign(l.r) : across < 0 ? -1 : 1;
+    g.oS = out;
+    g.oR = side * 2 * R;
+    dist = Math.hypot(s - g.oS, l.r - g.oR);
+  } else dist = Math.max(0, s - 1400) + Math.abs(l.r);
+  g.lim = (dist + 3.5 * R) / Math.max(100, p.sp) + 25;
 }
 
 // Bends dir away from every other plane in the air that p would pass too close to.
@@ -625,7 +714,8 @@ export const LINES = Object.freeze([
     "Autopilot's got it. Take the stick whenever you want.", 'Follow the blue gates in.',
     "Belly landing! Crash crew's rolling!", 'Good touchdown. Welcome back.', 'Wheels down. Nice work.',
     'Airborne. Good hunting.'] },
-  { voice: 'Tower', pack: 'core', twice: true, words: ['Thirty seconds of engine left.', "You're wide. Going around."] },
+  { voice: 'Tower', pack: 'core', twice: true, words: ['Thirty seconds of engine left.', "You're wide. Going around.",
+    "Can't make the gate from there. Taking you out and back in."] },
   { voice: 'Skarvel Two', pack: 'core', words: ['Lead, both your engines are out! Glide it in!',
     'You shook the mountain loose!', 'Avalanche! Your boom set it off!'] },
   { voice: 'Skarvel Two', pack: 'core', twice: true, words: ["You're picking up ice. Get out of the cloud."] },
