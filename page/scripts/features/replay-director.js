@@ -10,7 +10,7 @@ import { prepare, frameAt, rowOf, Sparks, Rounds, FIRE, BLAST_SMOKE, FLASH } fro
 import { aim, rate, across } from './replay-cameras.js';
 import { script } from './replay-shots.js';
 import {
-  begin, fly, wing, munitions, event, sound, beamsDraw, slugDraw, makeSlug, revive, age, unit, sightFrom,
+  begin, fly, wing, munitions, event, sound, streaks, makeSlug, revive, age, unit, sightFrom,
   freeMun, burst, wob, GLOW, PIERCE, PIERCE_BACK, MOLTEN, SHRED,
 } from './replay-fly.js';
 
@@ -581,6 +581,10 @@ export class Replay {
       age(this.ctx.parts, h);
     }
     this.silent = was;
+    // The models and streaks where the silent flight left them.
+    const cam = this.ctx.cam ? this.ctx.cam.position : null;
+    for (let i = 0; i < this.planes.length; i++) { const p = this.planes[i]; if (p.shown) p.sync(0, cam); }
+    streaks(this, 0, this.ctx.trc);
   }
 
   // The scene as before any of the clip was flown.
@@ -664,15 +668,8 @@ export class Replay {
     this.av.update(r, this._fx.P, null, null, this.silent ? null : this._rumble);
     this.rounds.update(r);
     this.sparks.update(r, this._fx.P);
-    const trc = ctx.trc && typeof ctx.trc.put === 'function' ? ctx.trc : null;
-    if (trc) {
-      call(trc, 'begin');
-      this.rounds.draw(trc);
-      if (V) this.sparks.draw(trc, V.vel.x, V.vel.y, V.vel.z); else this.sparks.draw(trc, 0, 0, 0);
-      beamsDraw(this, trc, r);
-      slugDraw(this, trc);
-      call(trc, 'end');
-    } else { beamsDraw(this, null, r); slugDraw(this, null); }
+    // Flying silently, only the last picture is drawn (at the end of the seek).
+    streaks(this, r, this.silent ? null : ctx.trc);
   }
 
   // The effects target for the weapon looks.
@@ -691,7 +688,7 @@ export class Replay {
     else if (t > delay && t < delay + b1) on = 1;
     else if (b2 > 0 && t > delay && t < delay + b1 + b2) on = 0.45;
     m.on = on;
-    call(look, 'trail', this._fx, m, a.look, M, m.prev, m.pos, 40, 1, dt);
+    if (look && typeof look.trail === 'function') look.trail(this._fx, m, a.look, M, m.prev, m.pos, 40, 1, dt);
     if (typeof a.pose === 'function' && m.mesh) a.pose(m.mesh, m.t, dt);
     if (m.fl) call(look, 'setFlame', m.fl, m, on);
     if (on > 0 && a.look && a.look.flash) this._fx.P.add(m.pos.x, m.pos.y, m.pos.z, 0, 0, 0, GLOW);

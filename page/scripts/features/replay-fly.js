@@ -295,6 +295,13 @@ export function fly(R, p, A, B, k, r, cam, hideS) {
   p.alive = !dead;
   p.shown = true;
   if (J.root) J.root.visible = !(hideS && p === R.shooter);
+  // Flying silently toward a cut only the trails and smoke matter; the cut's own
+  // frame poses the whole model.
+  if (R.silent && typeof p.syncTrails === 'function' && typeof p.syncSmoke === 'function') {
+    p.syncTrails(r);
+    p.syncSmoke(r);
+    return;
+  }
   p.sync(r, cam);
   if (hideS && p === R.shooter) for (let i = 0; i < p.pl.length; i++) p.pl[i].visible = false;
 }
@@ -487,6 +494,21 @@ function hold(R, e) {
   s.on = true; s.by = e.by; s.t = e.t;
   R.P(e.p, 0, s.p); R.P(e.q, 0, s.q);
   s.a = typeof R.ctx.arm === 'function' && e.a !== null ? R.ctx.arm(e.a) || null : null;
+}
+
+// The streaks of this frame: tracer rounds, sparks, held beams and the ridden round's
+// glow (with no batch to draw into, only their bookkeeping).
+export function streaks(R, r, trc) {
+  const t = trc && typeof trc.put === 'function' ? trc : null;
+  const V = R.V;
+  if (t) {
+    call(t, 'begin');
+    R.rounds.draw(t);
+    if (V) R.sparks.draw(t, V.vel.x, V.vel.y, V.vel.z); else R.sparks.draw(t, 0, 0, 0);
+  }
+  beamsDraw(R, t, r);
+  slugDraw(R, t);
+  if (t) call(t, 'end');
 }
 
 // Held beams: 0.07 s after their event, from 6 m ahead of the shooter; the killing

@@ -12,10 +12,17 @@ export const { key, hit } = C;
 
 // The fight: two kills by the player, the gun's first, and 5.5 s after each for its
 // clip's tail. Returns the clips, best first (as the recorder keeps them).
-export function fight({ seed = 1, missile = true } = {}) {
+// `others` more jets fly by in the frames (for a fight of many planes).
+export function fight({ seed = 1, missile = true, others = 0 } = {}) {
   C.fresh({ seed });
   S.mode = 'play';
   const me = C.addMe({ x: 0, y: 3200, z: 0, h: 0, sp: 250 });
+  const BODIES = ['umbra', 'nimbus', 'razor', 'mantis', 'quasar', 'halberd', 'bulwark', 'ironback'];
+  for (let i = 0; i < others; i++) {
+    const a = i * 0.7;
+    C.drone({ foe: i % 2 === 0, id: 100 + i, body: BODIES[i % BODIES.length], x: 900 * Math.cos(a), y: 3000 + 60 * i,
+      z: -1500 + 900 * Math.sin(a), h: 0.3 * i, sp: 210 + 5 * i });
+  }
   const gun = C.drone({ foe: true, id: 11, body: 'talon', x: 0, y: 3200, z: -520, h: 0, sp: 200 });
   C.drone({ foe: false, id: 'a1', body: 'lancer', x: 120, y: 3250, z: 300, h: 0, sp: 240 });
   // The player flies level and straight; the gun until the bandit is down.
