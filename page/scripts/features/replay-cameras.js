@@ -14,7 +14,7 @@ export const NEED = Object.freeze(['wing', 'nose', 'orbitS', 'shoulder', 'guncam
 export const ON_IT = Object.freeze(['mside', 'mfront', 'mchase', 'orbitS', 'swarm', 'bombfall', 'highline']);
 export const ON_HIM = Object.freeze(['seeker', 'vtail', 'tele', 'vfront', 'shoulder']);
 // Cameras whose focus follows the munition while it is shown.
-const MUN = Object.freeze(['mchase', 'mside', 'mfront', 'bombfall', 'highline', 'swarm', 'seeker', 'smash']);
+const MUN = Object.freeze(['mchase', 'mside', 'mfront', 'bombfall']);
 
 const UP = Object.freeze(new Vector3(0, 1, 0));
 const _a = new Vector3(), _b = new Vector3(), _c = new Vector3();

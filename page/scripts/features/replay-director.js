@@ -3,15 +3,14 @@
 // kills cut into clips; the replay re-flies those clips with copies of the jets while
 // a shot list cuts between cameras and bends time around each impact.
 import { Vector3, Quaternion, Matrix4 } from 'three';
-import { clamp, random, rnd } from '../core/math.js';
+import { clamp, rnd } from '../core/math.js';
 import { groundH } from '../render/world.js';
 import { Avalanches } from '../world/avalanche.js';
-import { prepare, frameAt, rowOf, Sparks, Rounds, FIRE, BLAST_SMOKE, FLASH } from './replay-world.js';
-import { aim, rate, across } from './replay-cameras.js';
-import { script } from './replay-shots.js';
+import { prepare, frameAt, rowOf, Sparks, Rounds } from './replay-world.js';
+import { aim, rate } from './replay-cameras.js';
+import { script, planShot } from './replay-shots.js';
 import {
-  begin, fly, wing, munitions, event, sound, streaks, makeSlug, revive, age, unit, sightFrom,
-  freeMun, burst, wob, GLOW, PIERCE, PIERCE_BACK, MOLTEN, SHRED,
+  begin, fly, wing, munitions, event, sound, streaks, revive, age, freeMun, wob, blastAt, hit, GLOW,
 } from './replay-fly.js';
 
 export const RATE = 45;       // frames a second, at most
@@ -373,18 +372,16 @@ const SEEK_STEP = 1 / 30;
 const SEEK_MOST = 400;
 const SLIDE = 38;
 const NO_ONE = -99;
-const SORTS = ['pierce', 'burn', 'shred', 'spark', 'blast'];
 const NEG_Z = Object.freeze(new Vector3(0, 0, -1));
 const UP = Object.freeze(new Vector3(0, 1, 0));
 const EMPTY = Object.freeze({});
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const finV = (v) => fin(v.x) && fin(v.y) && fin(v.z);
-const sign = () => (random() < 0.5 ? -1 : 1);
 const call = (o, name, a, b, c, d, e, f) => (o && typeof o[name] === 'function' ? o[name](a, b, c, d, e, f) : undefined);
 
 // Scratch, used within one call only.
-const _p = new Vector3(), _v = new Vector3(), _w = new Vector3(), _e = new Vector3(), _h = new Vector3();
+const _p = new Vector3(), _w = new Vector3(), _h = new Vector3();
 const _q = new Quaternion(), _m = new Matrix4();
 const _st = { p: new Vector3(), v: new Vector3(), row: null };
 
@@ -696,92 +693,17 @@ export class Replay {
 
   // A blast of strength k at p moving with v: fire and rising smoke.
   blast(k, p, v) {
-    const P = this._fx.P;
-    const nf = Math.round(24 * k), ns = Math.round(20 * k);
-    for (let i = 0; i < nf; i++) {
-      unit(_h);
-      const s = 6 + 34 * k * random();
-      FIRE.life = 0.55 + 1.2 * random(); FIRE.s1 = 5 + 6 * k;
-      P.add(p.x, p.y, p.z, 0.82 * v.x + _h.x * s, 0.82 * v.y + _h.y * s, 0.82 * v.z + _h.z * s, FIRE);
-    }
-    for (let i = 0; i < ns; i++) {
-      BLAST_SMOKE.life = 4 + 4 * random();
-      P.add(p.x + rnd(3), p.y + rnd(3), p.z + rnd(3), 0.6 * v.x + rnd(20), 0.6 * v.y + rnd(20), 0.6 * v.z + rnd(20), BLAST_SMOKE);
-    }
+    blastAt(this, k, p, v);
   }
 
   // The kill's own impact on the victim, by the weapon's film impact sort.
   impact() {
-    const V = this.V;
-    if (!V) return;
-    const c = this.c, look = this.ctx.look, fx = this._fx;
-    const h = this.hitDir;
-    const dir = c.dir;
-    if (Array.isArray(dir) && fin(dir[0]) && fin(dir[1]) && fin(dir[2]) && Math.hypot(dir[0], dir[1], dir[2]) > 1e-6) h.set(dir[0], dir[1], dir[2]).normalize();
-    else if (this.mun && this.mun.rec) h.copy(this.mun.rec.f);
-    else h.copy(V.f);
-    const at = this.hitAt.copy(V.pos).addScaledVector(V.f, 0.5 * (V.J.len || 16) - 3.5);
-    const vv = V.vel;
-    const film = this.W && this.W.film;
-    const sort = film && SORTS.includes(film.impact) ? film.impact : 'blast';
-    const S = this.sparks;
-    if (sort === 'pierce') {
-      call(look, 'impact', fx, 'pierce', at, vv, 'metal');
-      burst(S, at, vv, h, 60, 420 * 0.4, 420 * 1.4, 0.5, PIERCE, 0.06, 60, 1);
-      burst(S, at, vv, h, 24, 160, 160, 0.4, PIERCE_BACK, 0.05, 70, -1);
-    } else if (sort === 'burn') {
-      call(look, 'impact', fx, 'burn', at, vv, 'metal');
-      burst(S, at, vv, h, 50, 90, 90, 1.3, MOLTEN, 0.05, 45, 1);
-    } else if (sort === 'shred') {
-      for (let i = -4; i <= 5; i++) burst(S, at, vv, h, 5, 170, 170, 0.35, SHRED, 0.03, 50 + 8 * Math.abs(i), 1);
-    } else if (sort === 'spark') call(look, 'blowUp', fx, 'emp', at, vv, 0.12, 'air');
-    FLASH.s0 = 9; FLASH.s1 = 17;
-    fx.P.add(at.x, at.y, at.z, vv.x, vv.y, vv.z, FLASH);
-    this.blast(1, at, vv);
-    for (let i = 0; i < 110; i++) {
-      unit(_v).addScaledVector(h, 0.55).normalize();
-      const s = 40 + 190 * random(), heat = 40 + 40 * random();
-      S.add(at.x, at.y, at.z, vv.x + _v.x * s, vv.y + _v.y * s, vv.z + _v.z * s, 0.25 + 1.1 * random(),
-        heat, heat * 0.42, heat * 0.12, 0.02 + 0.05 * random(), 1.6, i < 12);
-    }
-    sound(this, 'boom', at, 1.2);
-    if (!this.silent) this.shake = Math.max(this.shake, 1.1);
+    hit(this);
   }
 
   // The fixed points of shot `name`: a side and a k, and where it stands.
   plan(name) {
-    this.side = sign();
-    this.k = random();
-    const s = this.shot, kill = this.kill;
-    this.drift.set(rnd(5), rnd(2), rnd(5));
-    if (name === 'flyby') {
-      const st = (this.withS && this.state(this.by, kill + s[1] + 0.9)) || this.state(this.vic, kill + s[1] + 0.9)
-        || this.state(this.vic, kill);
-      if (!st) { this.pp.copy(this.V ? this.V.pos : UP); return; }
-      _v.copy(st.v);
-      if (_v.lengthSq() < 1) _v.set(0, 0, -1); else _v.normalize();
-      across(_v, _w);
-      this.pp.copy(st.p).addScaledVector(_v, 18).addScaledVector(_w, this.side * (13 + 14 * this.k)).addScaledVector(UP, sign() * (5 + 6 * this.k));
-    } else if (name === 'tele' || name === 'wide') {
-      const tele = name === 'tele';
-      const st = this.state(this.vic, clamp(kill, kill + s[1], kill + s[2])) || this.state(this.vic, kill);
-      const c = _e.copy(st ? st.p : this.last);
-      sightFrom(c, 14, () => {
-        const a = random() * 2 * Math.PI, r = (tele ? 420 : 260) + 380 * random();
-        _p.set(c.x + r * Math.cos(a), c.y + rnd(tele ? 160 : 90) - 30, c.z + r * Math.sin(a));
-        _p.y = Math.max(_p.y, groundH(_p.x, _p.z) + 6);
-        return _p;
-      }, this.pp);
-    } else if (name === 'ground') {
-      const st = this.state(this.vic, kill + 2) || this.state(this.vic, this.F[this.F.length - 1].t) || this.state(this.vic, kill);
-      const c = _e.copy(st ? st.p : this.last);
-      sightFrom(c, 24, () => {
-        const a = random() * 2 * Math.PI, r = 70 + 380 * random();
-        _p.set(c.x + r * Math.cos(a), 0, c.z + r * Math.sin(a));
-        _p.y = groundH(_p.x, _p.z) + 2.4;
-        return _p;
-      }, this.pp);
-    } else if (name === 'round' && !this.slug) makeSlug(this);
+    planShot(this, name);
   }
 
   // One frame: the recorded time flown at the shot's speed, the next shot when this

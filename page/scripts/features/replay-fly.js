@@ -6,7 +6,7 @@ import { Vector3, Quaternion, Mesh, BoxGeometry, CapsuleGeometry, MeshStandardMa
 import { clamp, random, rnd } from '../core/math.js';
 import { groundH, rayGround } from '../render/world.js';
 import { boom as fxBoom } from '../render/fx.js';
-import { ss, frameAt, rowOf, munOf, TRAIL, FLAME, WING_SMOKE } from './replay-world.js';
+import { ss, frameAt, rowOf, munOf, TRAIL, FLAME, WING_SMOKE, FIRE, BLAST_SMOKE, FLASH } from './replay-world.js';
 
 const NO_ONE = -99;
 const MAX_COPIES = 60;
@@ -23,13 +23,14 @@ const TR_FOE = Object.freeze([7, 22, 6]);
 const TR_US = Object.freeze([40, 13, 4]);
 const BEAM_C = Object.freeze([40, 26, 60]);
 const EMPTY = Object.freeze({});
+const SORTS = ['pierce', 'burn', 'shred', 'spark', 'blast'];
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const call = (o, name, a, b, c, d, e, f) => (o && typeof o[name] === 'function' ? o[name](a, b, c, d, e, f) : undefined);
 
 const _p = new Vector3(), _v = new Vector3(), _w = new Vector3(), _e = new Vector3(), _k = new Vector3();
 const _q = new Quaternion(), _r = new Quaternion();
-const _ax = new Vector3();
+const _ax = new Vector3(), _h = new Vector3();
 
 // A random unit vector.
 export function unit(out) {
@@ -578,4 +579,60 @@ export function makeSlug(R) {
   s.visible = false;
   if (ctx.scene) ctx.scene.add(s);
   R.slug = s;
+}
+
+// ---- The kill --------------------------------------------------------------------------
+
+// A blast of strength k at p moving with v: fire and rising smoke.
+export function blastAt(R, k, p, v) {
+    const P = R._fx.P;
+    const nf = Math.round(24 * k), ns = Math.round(20 * k);
+    for (let i = 0; i < nf; i++) {
+      unit(_h);
+      const s = 6 + 34 * k * random();
+      FIRE.life = 0.55 + 1.2 * random(); FIRE.s1 = 5 + 6 * k;
+      P.add(p.x, p.y, p.z, 0.82 * v.x + _h.x * s, 0.82 * v.y + _h.y * s, 0.82 * v.z + _h.z * s, FIRE);
+    }
+    for (let i = 0; i < ns; i++) {
+      BLAST_SMOKE.life = 4 + 4 * random();
+      P.add(p.x + rnd(3), p.y + rnd(3), p.z + rnd(3), 0.6 * v.x + rnd(20), 0.6 * v.y + rnd(20), 0.6 * v.z + rnd(20), BLAST_SMOKE);
+    }
+}
+
+// The kill's own impact on the victim, by the weapon's film impact sort.
+export function hit(R) {
+    const V = R.V;
+    if (!V) return;
+    const c = R.c, look = R.ctx.look, fx = R._fx;
+    const h = R.hitDir;
+    const dir = c.dir;
+    if (Array.isArray(dir) && fin(dir[0]) && fin(dir[1]) && fin(dir[2]) && Math.hypot(dir[0], dir[1], dir[2]) > 1e-6) h.set(dir[0], dir[1], dir[2]).normalize();
+    else if (R.mun && R.mun.rec) h.copy(R.mun.rec.f);
+    else h.copy(V.f);
+    const at = R.hitAt.copy(V.pos).addScaledVector(V.f, 0.5 * (V.J.len || 16) - 3.5);
+    const vv = V.vel;
+    const film = R.W && R.W.film;
+    const sort = film && SORTS.includes(film.impact) ? film.impact : 'blast';
+    const S = R.sparks;
+    if (sort === 'pierce') {
+      call(look, 'impact', fx, 'pierce', at, vv, 'metal');
+      burst(S, at, vv, h, 60, 420 * 0.4, 420 * 1.4, 0.5, PIERCE, 0.06, 60, 1);
+      burst(S, at, vv, h, 24, 160, 160, 0.4, PIERCE_BACK, 0.05, 70, -1);
+    } else if (sort === 'burn') {
+      call(look, 'impact', fx, 'burn', at, vv, 'metal');
+      burst(S, at, vv, h, 50, 90, 90, 1.3, MOLTEN, 0.05, 45, 1);
+    } else if (sort === 'shred') {
+      for (let i = -4; i <= 5; i++) burst(S, at, vv, h, 5, 170, 170, 0.35, SHRED, 0.03, 50 + 8 * Math.abs(i), 1);
+    } else if (sort === 'spark') call(look, 'blowUp', fx, 'emp', at, vv, 0.12, 'air');
+    FLASH.s0 = 9; FLASH.s1 = 17;
+    fx.P.add(at.x, at.y, at.z, vv.x, vv.y, vv.z, FLASH);
+    R.blast(1, at, vv);
+    for (let i = 0; i < 110; i++) {
+      unit(_v).addScaledVector(h, 0.55).normalize();
+      const s = 40 + 190 * random(), heat = 40 + 40 * random();
+      S.add(at.x, at.y, at.z, vv.x + _v.x * s, vv.y + _v.y * s, vv.z + _v.z * s, 0.25 + 1.1 * random(),
+        heat, heat * 0.42, heat * 0.12, 0.02 + 0.05 * random(), 1.6, i < 12);
+    }
+    sound(R, 'boom', at, 1.2);
+    if (!R.silent) R.shake = Math.max(R.shake, 1.1);
 }

@@ -1,8 +1,15 @@
 // The shot list of one kill: which cameras, in which windows around the kill, chosen
 // from the usual names or the ones the weapon asks for, never the seven most recent
 // when another will do, and never one that shows a shooter when none is on screen.
-import { random } from '../core/math.js';
-import { NEED, ON_IT, ON_HIM } from './replay-cameras.js';
+import { Vector3 } from 'three';
+import { random, rnd, clamp } from '../core/math.js';
+import { groundH } from '../render/world.js';
+import { NEED, ON_IT, ON_HIM, across } from './replay-cameras.js';
+import { sightFrom, makeSlug } from './replay-fly.js';
+
+const UP = Object.freeze(new Vector3(0, 1, 0));
+const _p = new Vector3(), _v = new Vector3(), _w = new Vector3(), _e = new Vector3();
+const sign = () => (random() < 0.5 ? -1 : 1);
 
 // The cameras picked most recently, across clips and replays.
 const RECENT = [];
@@ -111,4 +118,40 @@ export function script(R) {
     put(e2, 2.1, Math.min(end, 4.4));
   }
   return out;
+}
+
+// The fixed points of shot `name` for replay R: a side and a k, and where it stands.
+export function planShot(R, name) {
+    R.side = sign();
+    R.k = random();
+    const s = R.shot, kill = R.kill;
+    R.drift.set(rnd(5), rnd(2), rnd(5));
+    if (name === 'flyby') {
+      const st = (R.withS && R.state(R.by, kill + s[1] + 0.9)) || R.state(R.vic, kill + s[1] + 0.9)
+        || R.state(R.vic, kill);
+      if (!st) { R.pp.copy(R.V ? R.V.pos : UP); return; }
+      _v.copy(st.v);
+      if (_v.lengthSq() < 1) _v.set(0, 0, -1); else _v.normalize();
+      across(_v, _w);
+      R.pp.copy(st.p).addScaledVector(_v, 18).addScaledVector(_w, R.side * (13 + 14 * R.k)).addScaledVector(UP, sign() * (5 + 6 * R.k));
+    } else if (name === 'tele' || name === 'wide') {
+      const tele = name === 'tele';
+      const st = R.state(R.vic, clamp(kill, kill + s[1], kill + s[2])) || R.state(R.vic, kill);
+      const c = _e.copy(st ? st.p : R.last);
+      sightFrom(c, 14, () => {
+        const a = random() * 2 * Math.PI, r = (tele ? 420 : 260) + 380 * random();
+        _p.set(c.x + r * Math.cos(a), c.y + rnd(tele ? 160 : 90) - 30, c.z + r * Math.sin(a));
+        _p.y = Math.max(_p.y, groundH(_p.x, _p.z) + 6);
+        return _p;
+      }, R.pp);
+    } else if (name === 'ground') {
+      const st = R.state(R.vic, kill + 2) || R.state(R.vic, R.F[R.F.length - 1].t) || R.state(R.vic, kill);
+      const c = _e.copy(st ? st.p : R.last);
+      sightFrom(c, 24, () => {
+        const a = random() * 2 * Math.PI, r = 70 + 380 * random();
+        _p.set(c.x + r * Math.cos(a), 0, c.z + r * Math.sin(a));
+        _p.y = groundH(_p.x, _p.z) + 2.4;
+        return _p;
+      }, R.pp);
+    } else if (name === 'round' && !R.slug) makeSlug(R);
 }
