@@ -14,11 +14,11 @@ import { clearComms } from '../audio/comms.js';
 import { V } from '../render/clouds.js';
 import { links } from '../modes/session.js';
 
-// The replay caption by damage kind.
-export const HOW = Object.freeze(Object.assign(Object.create(null), {
+// The replay caption by damage kind (no inherited names: a kind is only one of these).
+export const HOW = Object.assign(Object.create(null), {
   gun: 'Cannon', missile: 'Missile', blast: 'Blast', beam: 'Beam', emp: 'Pulse', fire: 'Fire',
   avalanche: 'Avalanche', crash: 'Flew into the mountain',
-}));
+});
 
 const USABLE = 60;   // a clip needs more frames than this to be shown
 const NAME = 24;     // characters of a shooter's name in the caption
