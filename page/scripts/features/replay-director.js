@@ -10,7 +10,7 @@ import { prepare, frameAt, rowOf, Sparks, Rounds } from './replay-world.js';
 import { aim, rate } from './replay-cameras.js';
 import { script, planShot } from './replay-shots.js';
 import {
-  begin, fly, wing, munitions, event, sound, streaks, revive, age, freeMun, wob, blastAt, hit, GLOW,
+  begin, cast, fly, wing, munitions, event, sound, streaks, revive, age, freeMun, wob, blastAt, hit, GLOW,
 } from './replay-fly.js';
 
 export const RATE = 45;       // frames a second, at most
@@ -391,6 +391,8 @@ export class Replay {
     this.ox = recorder && fin(recorder.ox) ? recorder.ox : 0;
     this.oz = recorder && fin(recorder.oz) ? recorder.oz : 0;
     this.reel = (Array.isArray(clips) ? clips : []).slice(0, REEL).reverse();
+    // Every clip read once now, while the picture is black, not at its first cut.
+    this.prep = this.reel.map((c) => (c && typeof c === 'object' && fin(c.t) ? prepare(c) : null));
     this.n = -1;
     this.c = null;
     this.done = false;
@@ -453,6 +455,7 @@ export class Replay {
       },
     };
     this._rumble = (at) => sound(this, 'rumble', at);
+    this.casts = this.prep.map((pr) => (pr ? cast(this, pr.F) : null));
     this._first = true;
     this.nextClip();
   }
@@ -488,9 +491,10 @@ export class Replay {
       this.n++;
       if (this.n >= this.reel.length) { this.done = true; return; }
       const c = this.reel[this.n];
-      if (!c || typeof c !== 'object' || !fin(c.t)) continue;
+      const pr = this.prep[this.n];
+      if (!pr) continue;
       this.c = c;
-      const { F, E } = prepare(c);
+      const { F, E } = pr;
       this.F = F; this.E = E; this.fi = 0;
       this.kill = c.t;
       this.vic = c.vic;

@@ -123,13 +123,7 @@ export function begin(R, c) {
   R.W = c.arm !== null && c.arm !== undefined && typeof ctx.arm === 'function' ? ctx.arm(c.arm) || null : null;
   const title = R.W && R.W.film && typeof R.W.film.title === 'string' ? R.W.film.title.slice(0, 24) : undefined;
   if (title) c.title = title; else delete c.title;
-  // The cast: a copy of every plane and a model of every munition of the clip.
-  const mine = new Set();
-  for (let i = 0; i < F.length; i++) {
-    const fr = F[i];
-    for (let j = 0; j < fr.p.length; j++) copyOf(R, fr.p[j][0], fr.p[j][14]);
-    for (let j = 0; j < fr.m.length; j++) { const m = munRec(R, fr.m[j]); if (m) mine.add(m); }
-  }
+  const mine = (R.casts && R.casts[R.n]) || cast(R, F);
   // The one torn wing a replay keeps, made before anything dies.
   if (!R.tw.mesh) {
     const m = new Mesh(new BoxGeometry(1, 0.12, 1), new MeshStandardMaterial({ color: 0x55595c, roughness: 0.7, metalness: 0.3 }));
@@ -138,7 +132,7 @@ export function begin(R, c) {
     if (ctx.scene) ctx.scene.add(m);
     R.tw.mesh = m;
   }
-  R.mu = [...mine];
+  R.mu = mine;
   R.V = R.a.get(R.vic) || null;
   R.shooter = R.by !== NO_ONE && R.by !== R.vic ? R.a.get(R.by) || null : null;
   R.withS = !!R.shooter && !!R.state(R.by, R.kill - 0.5);
@@ -152,6 +146,18 @@ export function begin(R, c) {
   }
   R.si = -1;
   R.nextShot();
+}
+
+// The cast of frames F: a copy of every plane and a model of every munition in them
+// (made once per replay); returns the clip's munition records.
+export function cast(R, F) {
+  const mine = new Set();
+  for (let i = 0; i < F.length; i++) {
+    const fr = F[i];
+    for (let j = 0; j < fr.p.length; j++) copyOf(R, fr.p[j][0], fr.p[j][14]);
+    for (let j = 0; j < fr.m.length; j++) { const m = munRec(R, fr.m[j]); if (m) mine.add(m); }
+  }
+  return [...mine];
 }
 
 function copyOf(R, id, side) {
