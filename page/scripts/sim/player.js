@@ -376,8 +376,18 @@ function entry(p, dt, b, l, burn, soft, dive, s, may) {
   _dir.subVectors(_aim, p.pos);
   _dir.y = 0;
   const hl = _dir.length();
-  if (hl < 1e-6) _dir.set(p.f.x, 0, p.f.z); else _dir.multiplyScalar(1 / hl);
-  _dir.y = (ty - p.pos.y) / Math.max(800, dist);
+  if (hl < 1e-6) _dir.set(p.f.x, 0, p.f.z).normalize(); else _dir.multiplyScalar(1 / hl);
+  // Down toward the leg's height, but over every rise on the way to the leg's point
+  // (the jet may still be turning toward it): at least the climb that clears each.
+  let slope = (ty - p.pos.y) / Math.max(800, dist);
+  const v = Math.max(100, p.sp);
+  for (let i = 0; i < LOOK.length; i++) {
+    const d = v * LOOK[i];
+    if (d > dist) break;
+    const need = (groundH(p.pos.x + _dir.x * d, p.pos.z + _dir.z * d) + 300 - p.pos.y) / d;
+    if (need > slope) slope = need;
+  }
+  _dir.y = slope;
   _dir.normalize();
   if (soft) noSteeper(_dir, 1.3 * dive);
   avoid(p, _dir, 330);
@@ -401,6 +411,9 @@ function entry(p, dt, b, l, burn, soft, dive, s, may) {
   fly(p, dt, soft, 0.42, 2.4, burn || (soft && _dir.y > 0.2));
   return true;
 }
+
+// Seconds ahead at which the legs look for rising ground.
+const LOOK = Object.freeze([2, 4, 7, 10, 14]);
 
 // A leg turning through more than this is circling.
 const LEG_TURN = 2.5 * Math.PI;

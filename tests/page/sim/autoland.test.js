@@ -44,10 +44,12 @@ function cases() {
 
 // Presses G from the case's place and flies hands off until the wheels touch, the jet
 // dies or the time is up; answers what happened on the way.
-function fly(body, c) {
-  W.reset({ seed: 100 + c.n });
+function fly(body, c, height) {
+  W.reset({ seed: 100 + c.n, height });
   const b = W.BASES[c.base];
   const v = W.baseWorld(b, W.TD + Math.cos(c.bearing) * c.d, Math.sin(c.bearing) * c.d, c.y, null, new Vector3());
+  // Over mountains the lower start is at least 500 m above the ground.
+  v.y = Math.max(v.y, W.groundH(v.x, v.z) + 500);
   const me = W.addMe({ body, x: v.x, y: v.y, z: v.z, h: b.h + c.heading, sp: c.sp });
   me.q.multiply(me.q.clone().setFromAxisAngle(Zaxis, -c.bank));
   me.axes();
@@ -62,12 +64,14 @@ function fly(body, c) {
   return { me, t, turn, final, reentries: W.calls.filter((k) => k.key === 're').length };
 }
 
-for (const body of ['lancer', 'bulwark']) {
-  test(`${body}: autoland from every heading, 3 to 15 km out, low and at 12,000 ft, lands in time without circling`, (t) => {
+const GROUNDS = [['the rolling valleys', W.rolling], ["the game's mountains", W.terrain()]];
+
+for (const [where, height] of GROUNDS) for (const body of ['lancer', 'bulwark']) {
+  test(`${body} over ${where}: autoland from every heading, 3 to 15 km out, low and at 12,000 ft, lands in time without circling`, (t) => {
     const bad = [];
     let worst = 0, most = 0, reentries = 0;
     for (const c of cases()) {
-      const { me, t: took, turn, final, reentries: re } = fly(body, c);
+      const { me, t: took, turn, final, reentries: re } = fly(body, c, height);
       const name = `${c.d / 1000} km, ${c.y} m, heading ${compass(c.heading)}°, bearing ${compass(c.bearing)}°`;
       reentries += re;
       if (!me.alive) bad.push(`${name}: crashed`);
