@@ -7,6 +7,8 @@ import { clamp } from '../core/math.js';
 // Recorded positions beyond these are no flight of ours: the row is left out.
 const FAR = 1e8, HIGH = 2e5, FAST = 2e4;
 const NAME = 40;
+// Rows read of one frame, at most: more than any fight flies.
+const ROWS_P = 64, ROWS_M = 240;
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const idOk = (v) => (typeof v === 'string' ? v.length <= NAME : fin(v));
@@ -100,8 +102,15 @@ export function prepare(c) {
     if (!fr || !fin(fr.t) || fr.t < last) continue;
     last = fr.t;
     const p = [], m = [];
-    if (Array.isArray(fr.p)) for (const r of fr.p) { const x = planeRow(r); if (x && !p.some((y) => y[0] === x[0])) p.push(x); }
-    if (Array.isArray(fr.m)) for (const r of fr.m) { const x = munRow(r); if (x) m.push(x); }
+    if (Array.isArray(fr.p)) {
+      for (let j = 0; j < fr.p.length && p.length < ROWS_P; j++) {
+        const x = planeRow(fr.p[j]);
+        if (x && !p.some((y) => y[0] === x[0])) p.push(x);
+      }
+    }
+    if (Array.isArray(fr.m)) {
+      for (let j = 0; j < fr.m.length && m.length < ROWS_M; j++) { const x = munRow(fr.m[j]); if (x) m.push(x); }
+    }
     F.push({ t: fr.t, p, m });
   }
   const e = Array.isArray(c.e) ? c.e : [];
