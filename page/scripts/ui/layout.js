@@ -10,7 +10,7 @@
 //   top left      the prompt panel           top right     subtitle and talk line
 //   left          speed block                right         altitude block
 //   bottom left   name, cautions, weapons    bottom right  hidden, vision, tally
-//   bottom middle the key strip, under the jet
+//   bottom edge   the key strip, under the jet and the columns
 // Pure arithmetic: no page, no canvas.
 
 // B612 Mono's advance is 0.6 of the font size: text widths without measuring.
@@ -42,8 +42,8 @@ export const LAY = {
 export const BLOCK_UP = 31, BLOCK_DOWN = 81, ALT_DOWN = 61;
 // How far (of the height) a tall stack of lines under a block may lift it.
 export const LIFT = 0.15;
-// Widest tally line, "AIRFRAME 100%", at 13 px.
-const TALLY_W = 13 * ADV * 13;
+// A line of the key strip at scale 1: its 10 px keys in their caps.
+const KEY_LINE = 17;
 
 function box(r, x, y, w, h) { r.x = x; r.y = y; r.w = Math.max(0, w); r.h = Math.max(0, h); }
 
@@ -59,15 +59,20 @@ export function layout(W, H) {
   const m = Math.round(Math.max(10, Math.min(24, 0.022 * H)));
   const gap = 8;
   l.m = m; l.gap = gap;
-  // The jet in the chase view is 0.52 to 0.66 of the height wide, centred, its nozzles
-  // at 0.85 of the height: a third of a 16:9 window or a little more, more of a 4:3 one.
-  const kw = Math.max(W / 6, 0.34 * H);
-  const ky0 = H / 3, ky1 = 0.87 * H;
+  // The jet in the chase view is up to 0.72 of the height wide, centred, its nozzles
+  // at 0.89 of the height (measured at every size): a third of a 16:9 window or a
+  // little more, more of a 4:3 one.
+  const kw = Math.max(W / 6, 0.38 * H);
+  const ky0 = H / 3, ky1 = 0.9 * H;
   box(l.keep, cx - kw, ky0, 2 * kw, ky1 - ky0);
-  // The columns stand clear of the zone, at the old spread where there is room.
+  // The key strip along the bottom edge, two lines at most, under everything else.
+  const kh = 2 * KEY_LINE * k;
+  box(l.keys, m, H - m - kh, W - 2 * m, kh);
+  // The columns stand clear of the zone, at the old spread where there is room, their
+  // stacks' foot above the key strip.
   const sp = Math.max(Math.min(330, 0.27 * W), kw + gap + 19 * k);
   l.sp = sp; l.L = cx - sp; l.R = cx + sp;
-  l.foot = H - 50 * k;
+  l.foot = Math.min(H - 50 * k, l.keys.y - gap - 11 * k);
   // Above the zone the middle narrows to the tape and the timers under it, a third of
   // the width, leaving the top corners wider on a 4:3 window.
   const tc = Math.min(kw, Math.max(W / 6, 150 * k));
@@ -81,9 +86,6 @@ export function layout(W, H) {
   const rx = cx + tc + gap;
   box(l.left, m, m, cx - tc - gap - m, sideH);
   box(l.right, rx, m, W - m - rx, sideH);
-  // The key strip under the jet, between the weapon rows and the tally.
-  const half = Math.min(sp, sp + 82 * k - TALLY_W * k) - gap;
-  box(l.keys, cx - half, ky1 + 2, 2 * half, H - m - ky1 - 2);
   return l;
 }
 

@@ -757,7 +757,9 @@ export function drawHud(h, bare) {
   column(nRows + nc + (named ? 1 : 0), BLOCK_DOWN);
   const ys = l.y, sl = l.st;
   column(3 + (h.mode ? 1 : 0) + (h.hidden ? 1 : 0), ALT_DOWN);
-  const ya = l.y, sr = l.st;
+  const sr = l.st;
+  // The speed and altitude boxes stay level with each other, lifted as far as either must be.
+  const yk = Math.min(ys, l.y);
   let top = foot - sl * nRows;
   col(disp());
   alpha(1);
@@ -775,7 +777,7 @@ export function drawHud(h, bare) {
     if (b && b[2]) lockRing(h, U);
     gunLead(h);
     // The blocks over what moves under them.
-    boxes(h, L, R, ys, ya);
+    boxes(h, L, R, yk, yk);
     tape(h);
     top = rows(h, L, foot, sl);
     tally(h, R, foot, sr);

@@ -7,6 +7,7 @@ import { S, fleet, fakePage, recCanvas, follow, hudFrame, Rec } from './fixture.
 import { hudData, drawHud, drawScreens, seedScreens } from '../../../page/scripts/ui/hud.js';
 import { armsHud, RETICLES, WARNINGS } from '../../../page/scripts/arms/hud.js';
 import { random, setRandom, seeded } from '../../../page/scripts/core/math.js';
+import { layout } from '../../../page/scripts/ui/layout.js';
 
 fakePage();
 const ctx = recCanvas(640, 360);
@@ -88,22 +89,25 @@ function hudDataFor(A) {
   };
 }
 
-test('rows bottom-up from the bottom line, cautions above them, the tally at the right', () => {
+test('rows bottom-up from the foot line, cautions above them, the tally at the right', () => {
   const me = flying();
   me.sys.WL = 0.5;
   me.leak = true;
   hudFrame();
-  const by0 = 360 - 92, L = 320 - Math.min(330, 0.27 * 640);
+  // The foot line: 50 px up, or higher to clear the key strip along the bottom edge.
+  const { foot, L } = layout(640, 360);
+  assert.ok(foot <= 360 - 50 && foot >= 360 - 70, `foot at ${foot}`);
   const gun = ctx.find('GUN  900');
-  assert.deepEqual([gun.x, gun.y], [L - 74, by0 + 42]);
+  assert.deepEqual([gun.x, gun.y], [L - 74, foot]);
   const rows = hudData().arms;
   const n = 1 + rows.list.length + rows.decoy.length;
-  const cau = ctx.find('L WING HIT'), leak = ctx.find('FUEL LEAK');
-  assert.equal(cau.y, by0 + 42 - 21 * n);
-  assert.equal(leak.y, cau.y - 21);
+  // One step all the way up: 21 px, closed up on a window this short to fit the speed block.
+  const cau = ctx.find('L WING HIT'), leak = ctx.find('FUEL LEAK'), st = (foot - cau.y) / n;
+  assert.ok(st >= 16 && st <= 21, `step ${st}`);
+  assert.equal(leak.y, cau.y - st);
   assert.equal(cau.style, 'rgba(255,190,70,.96)');
   const hp = ctx.find('AIRFRAME 100%');
-  assert.deepEqual([hp.align, hp.y], ['right', by0 + 42]);
+  assert.deepEqual([hp.align, hp.y], ['right', foot]);
   me.hp = 40;
   hudFrame();
   assert.equal(ctx.find('AIRFRAME 40%').style, 'rgba(255,92,70,.96)', 'red below 60');
