@@ -406,7 +406,7 @@ export class Replay {
     this.F = []; this.E = []; this.ei = 0; this.fi = 0;
     this.T = 0; this.kill = 0; this.how = ''; this.W = null;
     this.vic = null; this.by = NO_ONE; this.V = null; this.shooter = null; this.withS = false;
-    this.mun = null; this.rd = null; this.beamAt = -1.2;
+    this.mun = null; this.rd = null;
     this.hitAt = new Vector3(); this.hitDir = new Vector3();
     this.shots = []; this.si = -1; this.shot = null; this.name = ''; this.age = 0; this.run = 0;
     this.built = false; this.silent = false; this.killed = false; this.blast2 = false;
@@ -455,9 +455,16 @@ export class Replay {
       },
     };
     this._rumble = (at) => sound(this, 'rumble', at);
-    this.casts = this.prep.map((pr) => (pr ? cast(this, pr.F) : null));
     this._first = true;
-    this.nextClip();
+    this.casts = [];
+    // A replay that cannot begin is done at once: what it made is freed, the game goes on.
+    try {
+      this.casts = this.prep.map((pr) => (pr ? cast(this, pr.F) : null));
+      this.nextClip();
+    } catch (err) {
+      console.error('replay not started:', err);
+      this.dispose();
+    }
   }
 
   // A recorded position (x at i, y, z) in the world now: the replay's offsets taken off.
