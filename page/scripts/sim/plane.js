@@ -647,7 +647,7 @@ export class Plane {
       emit('down', how, from);
       call('Skarvel Two', pick(['Lead is hit! Lead is going down!', 'We lost Skarvel One!']), { pri: 1 });
     } else {
-      emit('lost', this, from);
+      emit('lost', this, from, how);
       call('Overlord', (this.name || 'Friendly') + ' is down.', { pri: 1, say: 'Friendly is down! Friendly is down!' });
     }
   }
