@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { open, ARTIFACTS } from '../tests/browser/harness.js';
 import { appEnv, launch, startXvfb, waitFor } from '../tests/app/harness.mjs';
+import { STEP_PREFIX } from '../page/scripts/core/steps.js';
 import { WINDOW, HOME_LIKE, mappedWindow, unlike, windowShot } from '../tests/app/app-check.mjs';
 
 const [exe, runsArg] = process.argv.slice(2);
@@ -25,13 +26,16 @@ async function chromiumRun(shotFile) {
     await h.goto('/index.html');
     await h.until(HOME, 300000);
     const launchMs = Date.now() - t0;
-    const r = await h.eval(async () => {
+    const r = await h.eval(async (STEP) => {
       const nav = performance.getEntriesByType('navigation')[0];
       const res = performance.getEntriesByType('resource');
       const all = [nav, ...res];
       // The same module instance the page loaded: its anisotropy measurement.
       const { filtering } = await import('/scripts/render/filtering.js');
+      const steps = performance.getEntriesByType('measure').filter((e) => e.name.startsWith(STEP))
+        .map((e) => [e.name.slice(STEP.length), e.duration]);
       return {
+        steps,
         probe: filtering.probe,
         homeMs: performance.getEntriesByName('skarvel-home')[0].startTime,
         bytes: all.reduce((n, e) => n + (e.decodedBodySize || 0), 0),
@@ -39,7 +43,7 @@ async function chromiumRun(shotFile) {
         biggest: res.sort((a, b) => b.decodedBodySize - a.decodedBodySize).slice(0, 4)
           .map((e) => [new URL(e.name).pathname, e.decodedBodySize]),
       };
-    });
+    }, STEP_PREFIX);
     if (shotFile) {
       await h.page.waitForFunction(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
       await h.page.screenshot({ path: shotFile, timeout: 120000 });
@@ -74,6 +78,9 @@ const ref = path.join(ARTIFACTS, 'bench-boot-browser.png');
 const chrome = [];
 for (let i = 0; i < RUNS; i++) chrome.push(await chromiumRun(i === 0 ? ref : null));
 const c = chrome[0];
+// Each start-up step: the median over the runs of that step's own time.
+const stepMs = (runs, name) => median(runs.map((r) => (r.steps.find(([n]) => n === name) || [0, NaN])[1]));
+console.log('chromium steps: ' + c.steps.map(([name]) => `${name} ${stepMs(chrome, name).toFixed(0)} ms`).join(', '));
 console.log(`chromium: navigation to home ${median(chrome.map((r) => r.homeMs)).toFixed(0)} ms, ` +
   `launch to home ${median(chrome.map((r) => r.launchMs))} ms (median of ${RUNS})`);
 console.log(`streamed: ${(c.bytes / 1e6).toFixed(2)} MB in ${c.files} files; largest ` +

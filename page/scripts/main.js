@@ -6,6 +6,7 @@ import {
 } from 'three';
 import { S, key, hit, net, rec, av, rem, store, TEST, $ } from './core/state.js';
 import { features, each, ask } from './core/plug.js';
+import { stepTimer } from './core/steps.js';
 import './features/index.js';
 import { ensure, craft, forPlayer, AIRCRAFT } from './aircraft/index.js';
 import { makeCraft, park, sit, warm } from './aircraft/build.js';
@@ -45,6 +46,9 @@ const TERRAIN_BYTES = 9200000;
 const GL_MESSAGE = 'This browser has no WebGL 2 float rendering. Try the latest Chrome or Safari.';
 
 const pause = () => new Promise((ok) => setTimeout(ok, 20));
+
+// Each start-up step's time (performance marks and measures; `G.boot` under test).
+const bootTimer = stepTimer();
 
 // The splash: caption, rounded percentage and bar.
 function progress(pc, caption) {
@@ -191,32 +195,40 @@ function leaveSplash() {
 }
 
 export async function boot() {
+  const T = bootTimer;
+  T.step('renderer');
   const R = renderer();
   S.R = R;
   ensure();
+  T.step('mountains');
   progress(4, 'Loading mountains');
   let got = 0;
   await loadWorld(R, (n) => {
     got += n;
     progress(4 + 56 * Math.min(1, got / TERRAIN_BYTES));
   });
+  T.step('clouds');
   progress(66, 'Growing clouds');
   await pause();
   bakeNoise(R);
   readClouds(R);
+  T.step('sky');
   progress(76, 'Lighting the sky');
   await pause();
   bakeSky(R);
   S.envRT = makeEnv(R);
   S.env = S.envRT.texture;
+  T.step('jets');
   progress(82, 'Painting the jets');
   await pause();
   scenes();
+  T.step('crew');
   progress(86, 'Suiting up the crew');
   await Promise.all([loadModel('pilot'), loadModel('heli')]);
   S.base = makeBase(S.scene, S.env, haze, parked);
   initHud($('hud'));
   each('init');
+  T.step('menus');
   settings();
   buildSkins();
   buildModes();
@@ -224,11 +236,13 @@ export async function boot() {
   syncOpts();
   S.scale = Math.min(1.25, maxS());
   size();
+  T.step('systems');
   progress(90, 'Checking systems');
   await pause();
   spawnMe();
   S.mode = 'demo';
   advance(0.016);
+  T.step('home');
   progress(100);
   // The start-up benchmark reads this mark: navigation to the home screen.
   if (globalThis.performance && performance.mark) performance.mark('skarvel-home');
@@ -239,7 +253,9 @@ export async function boot() {
     warm(warmOrder());
   }
   if (!ptt.supported()) $('micr').hidden = true;
+  T.step('link');
   await link();
+  T.end();
 }
 
 // The page stops where start-up failed and says why.
@@ -262,7 +278,7 @@ function console_() {
   const G = {
     S, features, ask, claim: claims.claim, call, missing, ptt: ptt.ptt, net, room, pad, press, nav, start,
     key, hit, av, slide: slides.slide, rec, breakParts, startReplay, BASES, nearest, local, test: testing.helpers,
-    toMenu,
+    toMenu, boot: bootTimer.list,
     // Until start-up has built the world (or when it failed) there is nothing to
     // step: these do nothing and say so. `G.ready` settles once start-up ends.
     ready: null,

@@ -2,7 +2,7 @@
 // pointer and the gamepad's menu navigation, through the ?test console.
 import { describe, test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { open, pageCheck } from './harness.js';
+import { open, pageCheck, saveShot } from './harness.js';
 import { stubModels } from './boot-page.js';
 
 const TABS = ['menu', 'squad', 'hangar', 'films', 'setup'];
@@ -237,5 +237,115 @@ describe('the menus', () => {
     assert.equal(next[1], JSON.stringify(next[0]));
     assert.equal(next[2], next[0], 'the chosen button keeps the focus');
     await h.eval(() => document.querySelector('#hcraft button[value="lancer"]').click());
+  });
+
+  // A click and the style read in one turn of the page: an eased change would still
+  // show the old choice here, as its first drawn frame does on a slow machine.
+  check('a chosen tab or sub-tab is drawn chosen at once', async () => {
+    await h.page.click('#tabs [data-tab="hangar"]');
+    const r = await h.eval(() => {
+      const look = (b) => [b.getAttribute('aria-pressed') || b.getAttribute('aria-selected'), getComputedStyle(b).borderColor];
+      const out = {};
+      document.getElementById('hp').click();
+      out.paint = [look(document.getElementById('hp')), look(document.getElementById('hc'))];
+      const tabs = [...document.querySelectorAll('#sktabs [data-set]')].filter((b) => b.dataset.set !== '*');
+      const [a, b] = [tabs.find((t) => t.getAttribute('aria-pressed') !== 'true'), tabs.find((t) => t.getAttribute('aria-pressed') === 'true')];
+      a.click();
+      out.sets = [a.dataset.set, look(a), b.dataset.set, look(b)];
+      b.click();
+      out.back = [look(b), look(a)];
+      const menu = document.querySelector('#tabs [data-tab="menu"]');
+      menu.click();
+      out.tab = [getComputedStyle(menu).borderBottomColor, getComputedStyle(document.querySelector('#tabs [data-tab="hangar"]')).borderBottomColor];
+      return out;
+    });
+    const gold = 'rgb(255, 197, 82)', plain = 'rgba(170, 205, 235, 0.16)';
+    assert.deepEqual(r.paint, [['true', gold], ['false', plain]], 'Paint lit, Aircraft not');
+    assert.deepEqual([r.sets[1], r.sets[3]], [['true', gold], ['false', plain]], `${r.sets[0]} chosen and lit, ${r.sets[2]} not`);
+    assert.deepEqual(r.back, [['true', gold], ['false', plain]], 'and back again');
+    assert.deepEqual(r.tab, [gold, 'rgba(0, 0, 0, 0)'], 'the home tabs too');
+  });
+
+  // The main actions of the Play and Hangar tabs lie inside the window, unscrolled.
+  check('the Play and Hangar tabs fit 960x540 and 800x450 without scrolling', async () => {
+    try {
+      for (const [w, hh] of [[960, 540], [800, 450]]) {
+        await h.page.setViewportSize({ width: w, height: hh });
+        for (const [tab, sel] of [['menu', '#tabs button, #modes button, #play'], ['hangar', '#tabs button, #htabs button, #hcraft button']]) {
+          await h.page.click(`#tabs [data-tab="${tab}"]`);
+          if (tab === 'hangar') await h.page.click('#hc');
+          const r = await h.eval((sel) => {
+            const out = [];
+            for (const e of document.querySelectorAll(sel)) {
+              const b = e.getBoundingClientRect();
+              if (b.left < 0 || b.top < 0 || b.right > innerWidth || b.bottom > innerHeight || !b.width) {
+                out.push(`${e.id || e.value || e.textContent.trim()} at ${Math.round(b.left)},${Math.round(b.top)} ` +
+                  `to ${Math.round(b.right)},${Math.round(b.bottom)}`);
+              }
+            }
+            const home = document.getElementById('home');
+            return { out, n: document.querySelectorAll(sel).length, scroll: home.scrollTop, size: [innerWidth, innerHeight] };
+          }, sel);
+          assert.deepEqual(r.size, [w, hh]);
+          assert.ok(r.n > 10, `${r.n} actions on ${tab}`);
+          assert.deepEqual([r.scroll, r.out], [0, []], `${tab} at ${w}x${hh}: outside the window`);
+          await h.eval(() => G.draw());
+          await saveShot(h.page, `menu-${tab}-${w}x${hh}`);
+        }
+      }
+    } finally {
+      await h.page.setViewportSize({ width: 960, height: 540 });
+    }
+  });
+
+  check('a slow machine is told so once nothing is left to lower, and offered Low', async () => {
+    const feed = (ms, n) => h.eval(async ([ms, n]) => {
+      const { tune } = await import('/scripts/render/frame.js');
+      for (let i = 0; i < n; i++) tune(ms / 1000);
+      const el = document.getElementById('slow');
+      return { shown: !el.hidden, text: document.getElementById('slowt').textContent, scale: Math.round(G.S.scale * 1e4) / 1e4 };
+    }, [ms, n]);
+    await h.eval(() => {
+      localStorage.removeItem('skarvel.slowx');
+      G.S.quality = 'auto';
+      G.S.scale = 0.8;
+      G.S.slow.length = 0;
+    });
+    let r = await feed(625, 3);
+    assert.deepEqual([r.shown, r.scale], [false, 0.64], 'first the scale comes down');
+    r = await feed(625, 6);
+    assert.equal(r.scale, 0.5);
+    r = await feed(625, 3);
+    assert.deepEqual(r, { shown: true, scale: 0.5,
+      text: 'The game is running slow here: 1.6 frames a second, the world at 8 % speed.' });
+    await saveShot(h.page, 'menu-slow-notice');
+    r = await feed(10, 50);
+    assert.equal(r.shown, false, 'fast again, the notice goes');
+    r = await feed(625, 6);
+    assert.equal(r.shown, true, 'back at the floor and slow, it comes back');
+    await h.page.click('#slow [data-a="low"]');
+    const after = await h.eval(() => ({
+      shown: !document.getElementById('slow').hidden, quality: G.S.quality, stored: localStorage.getItem('skarvel.q'),
+      marks: [...document.querySelectorAll('#optbox [data-o="q"] [aria-pressed="true"]')].map((b) => b.value),
+      rw: G.S.rw, away: localStorage.getItem('skarvel.slowx'),
+    }));
+    assert.deepEqual(after, { shown: false, quality: 'low', stored: '"low"', marks: ['low'], rw: 672, away: 'true' });
+    await h.eval(() => document.querySelector('#optbox [data-o="q"] button[value="auto"]').click());
+    r = await feed(625, 9);
+    assert.equal(r.shown, false, 'turned away once, it stays away');
+    await h.eval(() => {
+      localStorage.removeItem('skarvel.slowx');
+      document.querySelector('#optbox [data-o="q"] button[value="auto"]').click();
+    });
+    await feed(625, 3);
+    await h.page.click('#slow [data-a="slowx"]');
+    r = await h.eval(() => [document.getElementById('slow').hidden, G.S.quality, localStorage.getItem('skarvel.slowx')]);
+    assert.deepEqual(r, [true, 'auto', 'true'], 'the cross only turns it away');
+    await h.eval(async () => {
+      const { tune } = await import('/scripts/render/frame.js');
+      for (let i = 0; i < 50; i++) tune(0.01);
+      localStorage.removeItem('skarvel.slowx');
+      G.S.scale = 0.95;
+    });
   });
 });

@@ -157,7 +157,8 @@ export function tick(now) {
   S.last = now;
   advance(frameDt(real));
   const d = globalThis.document;
-  if ((!d || d.visibilityState !== 'hidden') && real > 0 && real < 0.2) tune(real);
+  // Long frames count too: a machine where every frame is slow must still lower the scale.
+  if ((!d || d.visibilityState !== 'hidden') && real > 0) tune(real);
 }
 
 // The test console's rounds without drawing: fade, replay or one step, models,
@@ -191,15 +192,45 @@ export function maxS() {
 
 const FIXED = { low: 0.7, high: 1.15 };
 
+// The smallest render scale the tuning reaches.
+export const FLOOR = 0.5;
+// A window of frame times closes at 50 frames, or at one second of frames once it
+// holds three: a fast machine decides every 50 frames, a slow one every second or
+// so, and a lone long frame (a hitch, a page coming back) is outvoted by its neighbours.
+const WINDOW_N = 50, WINDOW_S = 1, WINDOW_MIN = 3;
+// Under 20 frames a second the game is slow; over 25 it is fine again.
+const SLOW_MS = 50, FINE_MS = 40;
+
+// Seam for the slow-machine notice, which the menu shows: called with the window's
+// median frame time in ms while the game stays slow where the tuning can do no more,
+// and with 0 once it runs well again (set by the menu when it loads).
+export const notices = { slow: null };
+
+const byValue = (a, b) => a - b;
+let windowS = 0;
+
+// Whether the scale can go no lower: at the floor under "auto", or fixed above "low".
+const stuck = (scale) => (S.quality === 'auto' ? scale <= FLOOR + 1e-9 : S.quality === 'high' || S.quality === 'ultra');
+
 export function tune(real) {
-  S.slow.push(real);
-  if (S.slow.length < 50) return;
-  const s = S.slow.sort((a, b) => a - b)[25] * 1000;
-  S.slow.length = 0;
+  if (!(real > 0) || !Number.isFinite(real)) return;
+  const list = S.slow;
+  if (list.length === 0) windowS = 0;
+  list.push(real);
+  windowS += real;
+  if (list.length < WINDOW_N && (windowS < WINDOW_S || list.length < WINDOW_MIN)) return;
+  list.sort(byValue);
+  const s = list[list.length >> 1] * 1000;
+  list.length = 0;
+  const was = S.scale;
+  if (notices.slow) {
+    if (s > SLOW_MS && stuck(was)) notices.slow(s);
+    else if (s < FINE_MS || S.quality === 'low') notices.slow(0);
+  }
   if (S.quality !== 'auto') return;
-  const was = S.scale, top = maxS();
+  const top = maxS();
   let k = was;
-  if (s > 21) k = Math.max(0.5, was * (s > 30 ? 0.8 : 0.9));
+  if (s > 21) k = Math.max(FLOOR, was * (s > 30 ? 0.8 : 0.9));
   else if (s < 14 && was < top) k = Math.min(top, was * 1.06);
   S.scale = k;
   if (Math.abs(k - was) > 0.02) size();

@@ -12,7 +12,7 @@ import { spawnMe, start, pause, links } from '../modes/session.js';
 import { stopReplay } from '../features/replays.js';
 import { openFilms } from '../film/index.js';
 import * as room from '../net/room.js';
-import { size, input } from '../render/frame.js';
+import { size, input, notices } from '../render/frame.js';
 import * as hall from './hall.js';
 import { lobbyUi, mic, sq } from './lobby.js';
 import { syncHangar } from './hangar.js';
@@ -57,6 +57,39 @@ export function show(id) {
   const panel = home ? $('home') : any ? $(id) : null;
   const b = panel && firstButton(panel);
   if (b) b.focus({ preventScroll: true });
+  slowLine();
+}
+
+// ---- The slow-machine notice -------------------------------------------------------
+
+// The median frame time (ms) while the game runs slow where the tuning can do no more, else 0.
+let slowMs = 0;
+
+// The notice's words: how slow, and what a capped frame does to the world's speed.
+export function slowText(ms) {
+  const fps = 1000 / ms, speed = Math.min(1, 50 / ms);
+  const f = fps < 10 ? fps.toFixed(1) : String(Math.round(fps));
+  return `The game is running slow here: ${f} frames a second, the world at ${Math.round(speed * 100)} % speed.`;
+}
+
+// Shown over a panel (the HUD owns the screen in flight) while slow, unless the
+// player turned it away or already flies on Low.
+function slowLine() {
+  const el = $('slow');
+  if (!el) return;
+  const on = slowMs > 0 && S.quality !== 'low' && !store.get('slowx', false) && !!shownPanel();
+  if (on) $('slowt').textContent = slowText(slowMs);
+  el.hidden = !on;
+}
+
+function onSlow(ms) {
+  slowMs = Number.isFinite(ms) && ms > 0 ? ms : 0;
+  slowLine();
+}
+
+function dismissSlow() {
+  store.set('slowx', true);
+  slowLine();
 }
 
 // The flight control shows its panels through the menus.
@@ -130,6 +163,7 @@ export function option(o, v) {
   }
   syncOpts();
   if (!$('home').hidden) lobbyUi();
+  slowLine();
 }
 
 // ---- Paint schemes and game cards ------------------------------------------------
@@ -357,6 +391,8 @@ function action(a, b) {
     case 'join': sq('join', $('jc').value); break;
     case 'leave': room.leave(); break;
     case 'again': again(); break;
+    case 'low': option('q', 'low'); dismissSlow(); break;
+    case 'slowx': dismissSlow(); break;
     default: break; // "update" is the bridge's; the films' buttons are the film library's
   }
 }
@@ -484,6 +520,7 @@ export function listen() {
   listening = true;
   input.press = press;
   input.nav = nav;
+  notices.slow = onSlow;
   document.addEventListener('click', onClick);
   document.addEventListener('keydown', onKey);
   document.addEventListener('keyup', onKeyUp);

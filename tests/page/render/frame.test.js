@@ -8,7 +8,7 @@ import { plug } from '../../../page/scripts/core/plug.js';
 import { V } from '../../../page/scripts/render/clouds.js';
 import { U } from '../../../page/scripts/render/gl.js';
 import { HOW } from '../../../page/scripts/features/replays.js';
-import { advance, tick, tune, maxS, size, caption, frameDt } from '../../../page/scripts/render/frame.js';
+import { advance, tick, tune, maxS, size, caption, frameDt, notices, FLOOR } from '../../../page/scripts/render/frame.js';
 
 // Every simulation step's dt, and what the mode's time question answers.
 const steps = [];
@@ -122,12 +122,11 @@ describe('tick', () => {
     assert.equal(S.last, 0);
   });
 
-  test('slow frames are left out of the tuning', () => {
+  test('long frames count in the tuning too', () => {
     tick(1000);
     tick(1300);
-    assert.equal(S.slow.length, 0);
-    tick(1316);
-    assert.equal(S.slow.length, 1);
+    tick(3300);
+    assert.equal(S.slow.length, 2, 'frames of 300 ms and 2 s are counted');
   });
 });
 
@@ -171,22 +170,60 @@ describe('tune', () => {
     for (const [ms, scale, ratio, want] of cases) assert.equal(run(ms, { scale, ratio }), want, `${ms} ms from ${scale}`);
   });
 
-  test('fewer than 50 samples decide nothing; 50 are used up', () => {
-    assert.equal(run(40, { n: 49 }), 1);
-    assert.equal(S.slow.length, 49);
-    tune(0.04);
-    assert.equal(S.slow.length, 0);
-    assert.equal(Math.round(S.scale * 100) / 100, 0.8);
+  test('a window closes at 50 frames, or at a second of frames once it holds three', () => {
+    // [frame ms, frames in the window]
+    const cases = [[10, 50], [16, 50], [25, 40], [40, 25], [500, 3], [2000, 3]];
+    for (const [ms, n] of cases) {
+      run(ms, { n: n - 1 });
+      assert.equal(S.slow.length, n - 1, `${ms} ms: still collecting`);
+      tune(ms / 1000);
+      assert.equal(S.slow.length, 0, `${ms} ms: decided after ${n} frames`);
+    }
   });
 
-  test('the 26th smallest sample decides, not the mean', () => {
-    globalThis.devicePixelRatio = 1;
-    S.quality = 'auto';
-    S.scale = 1;
+  // Frame-time sequences, as the loop feeds them: the scale they end at and what the
+  // slow-machine notice was told last (a median in ms, 0 for "fine again", null for nothing).
+  const seq = (...parts) => parts.flatMap(([n, ms]) => Array(n).fill(ms / 1000));
+  const sequences = [
+    // [what, frame times as [count, ms] runs, start scale, quality, scale at the end, notice]
+    ['steady 2 fps reaches the floor, then offers Low', seq([40, 500]), 1, 'auto', FLOOR, 500],
+    ['steady 1 fps does too, a second at a time', seq([20, 1000]), 1.25, 'auto', FLOOR, 1000],
+    ['steady 8 fps reaches the floor and, still slow, offers Low', seq([40, 125]), 1, 'auto', FLOOR, 125],
+    ['one long hitch among fast frames changes nothing', seq([25, 16], [1, 2000], [24, 16]), 1, 'auto', 1, 0],
+    ['a hitch a second among fast frames changes nothing', seq([30, 16], [1, 400], [30, 16], [1, 400], [30, 16]), 0.9, 'auto', 0.9, 0],
+    ['two hitches of a second in a row lower the scale', seq([2, 1200], [1, 16]), 1, 'auto', 0.8, null],
+    ['four long frames in a second of fast ones change nothing', seq([4, 200], [50, 16]), 0.9, 'auto', 0.9, 0],
+    ['20 fps lowers to the floor and asks nothing', seq([200, 50]), 1, 'auto', FLOOR, null],
+    ['recovery: fast frames raise the scale from the floor, 6 % a window', seq([300, 10]), FLOOR, 'auto', 0.7093, 0],
+    ['slow, then fast again: the notice is withdrawn', seq([20, 500], [150, 10]), 1, 'auto', 0.5618, 0],
+    ['slow on "high": the scale stays, Low is offered', seq([10, 500]), 1, 'high', 1, 500],
+    ['slow on "low": nothing to offer', seq([10, 500]), 1, 'low', 1, 0],
+  ];
+  for (const [what, times, scale, quality, want, told] of sequences) {
+    test(what, () => {
+      globalThis.devicePixelRatio = 1;
+      globalThis.innerWidth = 640;
+      globalThis.innerHeight = 360;
+      S.R = null;
+      S.quality = quality;
+      S.scale = scale;
+      S.slow.length = 0;
+      let last = null;
+      notices.slow = (ms) => { last = ms === 0 ? 0 : Math.round(ms); };
+      try {
+        for (const t of times) tune(t);
+      } finally {
+        notices.slow = null;
+      }
+      assert.equal(Math.round(S.scale * 1e4) / 1e4, want, 'scale');
+      assert.equal(last, told, 'notice');
+    });
+  }
+
+  test('bad frame times are not counted', () => {
     S.slow.length = 0;
-    for (let i = 0; i < 24; i++) tune(0.2);
-    for (let i = 0; i < 26; i++) tune(0.016);
-    assert.equal(S.scale, 1);
+    for (const t of [0, -1, NaN, Infinity]) tune(t);
+    assert.equal(S.slow.length, 0);
   });
 
   test('only "auto" quality is tuned', () => {
