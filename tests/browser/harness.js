@@ -69,12 +69,13 @@ export function chromiumPath() {
 }
 
 // How long each stage of a test may take before it fails with the stage's name and a
-// picture of the page. A picture of the whole game drawn in software beside three
-// other browsers doing the same has taken two minutes; node's limit per test file is a
-// quarter hour, so one stage that stops answering ends its file long before that.
-// Any call can set its own bound ({ timeout }); SKARVEL_STAGE_SCALE stretches them
-// all on a slower machine.
-export const BOUNDS = { open: 120000, load: 180000, eval: 120000, until: 120000, shot: 120000, close: 30000 };
+// picture of the page. Beside other browsers drawing in software on a machine loaded
+// five times past its cores, the game page took 100 s to boot, a sheet of thirteen
+// jets drawn in one call over two minutes and a picture a minute. Node's limit per
+// test file is a quarter hour, and a page fails its later stages at once after one has
+// run out, so a stage that never ends fails its file long before that.
+// Any call can set its own bound ({ timeout }); SKARVEL_STAGE_SCALE scales them all.
+export const BOUNDS = { open: 120000, load: 240000, eval: 240000, until: 240000, shot: 180000, close: 30000 };
 const SCALE = Number(process.env.SKARVEL_STAGE_SCALE) > 0 ? Number(process.env.SKARVEL_STAGE_SCALE) : 1;
 // Time left after a stage's bound for playwright's own timer to report first, for the
 // picture of a failed page, and for asking whether the page still answers at all.
@@ -102,11 +103,11 @@ async function logStage(kind, name, ms, ok) {
   if (STAGE_LOG) await fs.appendFile(STAGE_LOG, `${ms}\t${kind}\t${ok ? 'ok' : 'failed'}\t${FILE}\t${name}\n`).catch(() => {});
 }
 
-// Runs one stage against its bound. A stage that runs out fails with its name; the
-// page's picture is kept, and when the page no longer answers at all, later stages on
-// it fail at once instead of each waiting out its own bound.
+// Runs one stage against its bound. A stage that runs out fails with its name and
+// the page's picture; the page's later stages then fail at once, naming it, instead
+// of each waiting out its own bound on a page in a state nobody knows.
 async function stage(h, kind, name, ms, work, verb = 'did not answer', slack = SLACK) {
-  if (h.stuck) throw new Error(`${name}: not tried, the page stopped answering at ${h.stuck}`);
+  if (h.stuck) throw new Error(`${name}: not tried, ${h.stuck}`);
   const t0 = Date.now();
   let timer;
   const late = new Promise((_, no) => { timer = setTimeout(() => no(new StageTimeout()), ms + slack); });
@@ -122,13 +123,16 @@ async function stage(h, kind, name, ms, work, verb = 'did not answer', slack = S
     const failure = new Error(`${name} ${verb} in ${seconds(ms)}`);
     // A page that no longer answers cannot draw its picture either.
     if (!(await answers(h.page))) {
-      h.stuck = name;
+      h.stuck = `the page stopped answering at ${name}`;
       if (kind !== 'open') failure.message += ' (and the page no longer answers, so it has no picture)';
-    } else if (kind !== 'shot' && kind !== 'open') {
-      const file = await saveShot(h.page, 'failed-' + (h.testName || name), { timeout: FAILED_SHOT }).catch(() => null);
-      if (file) {
-        failure.screenshot = file;
-        failure.message += `\n(screenshot: ${path.relative(ROOT, file)})`;
+    } else {
+      h.stuck = `an earlier stage ran out: ${name}`;
+      if (kind !== 'shot' && kind !== 'open') {
+        const file = await shoot({ page: h.page }, 'failed-' + (h.testName || name), { timeout: FAILED_SHOT }).catch(() => null);
+        if (file) {
+          failure.screenshot = file;
+          failure.message += `\n(screenshot: ${path.relative(ROOT, file)})`;
+        }
       }
     }
     throw failure;
