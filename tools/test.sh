@@ -19,26 +19,26 @@ status=0
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" || status=1
 
 # Logic tests run side by side; browser tests each start a chromium drawing in
-# software, so at most half the cores' worth of them run at once.
+# software, so at most half the cores' worth of them run at once. Each stage of a
+# browser test has its own bound (tests/browser/harness.js), far inside the limit per file.
 mapfile -t node_tests < <(find tests tools -path '*/node_modules' -prune -o -path tests/browser -prune -o \
   \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
-# The sound test renders offline with a suspend and resume every 60th of a second;
-# beside other busy browsers chromium now and then leaves that render suspended for
-# good (seen in about one run in ten under load, never alone), so it runs alone after
-# the others.
-alone=tests/browser/audio.test.js
-mapfile -t browser_tests < <(find tests/browser \( -name '*.test.js' -o -name '*.test.mjs' \) ! -path "$alone" -print | sort)
+mapfile -t browser_tests < <(find tests/browser \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
 if [ ${#node_tests[@]} -gt 0 ]; then
   node --test --test-timeout=600000 "${node_tests[@]}" || status=1
 fi
 if [ ${#browser_tests[@]} -gt 0 ]; then
   browsers=$(( $(nproc) / 2 )); [ "$browsers" -ge 1 ] || browsers=1
-  # A page that stops answering fails its test in a quarter hour instead of holding CI.
+  t0=$SECONDS
   node --test --test-concurrency="$browsers" --test-timeout=900000 "${browser_tests[@]}" || status=1
+  echo "browser tests, $browsers at once: $((SECONDS - t0)) s"
 fi
-if [ -f "$alone" ]; then
-  node --test --test-timeout=900000 "$alone" || status=1
-fi
+
+# ---- self-check ----
+
+# The sound test renders offline beside other browsers; it once waited there for
+# good. Eight at once, three times over, each run inside a minute.
+bash tools/selfcheck-audio.sh || status=1
 
 # ---- sanitizer builds ----
 
