@@ -109,6 +109,22 @@ function suite(ratio) {
       assert.ok(!has(await look(h, cx - 150, cy, 2), 'green'), 'not where a level horizon would be');
     });
 
+    check('text keeps a dark outline, so the green reads on white cloud', async () => {
+      await draw({});
+      // Round the knots figure: the green face, and nearly opaque dark pixels round it
+      // (half as many as the face has at ratio 1, none with the glow alone).
+      const L = W / 2 - Math.min(330, 0.27 * W);
+      const p = await h.eval(([x0, y0]) => T.pixels(x0, y0, 40, 22, 'hud'), [L - 37 - 20, H / 2 - 11]);
+      let dark = 0, face = 0;
+      for (let i = 0; i < p.d.length; i += 4) {
+        const [r, g, b, a] = p.d.slice(i, i + 4);
+        if (a > 200 && r < 60 && g < 60 && b < 60) dark++;
+        if (kind([r, g, b, a]) === 'green') face++;
+      }
+      assert.ok(face > 10 * ratio * ratio, `face ${face}`);
+      assert.ok(dark > face / 4, `outline ${dark} round a face of ${face}`);
+    });
+
     check('the heading tape puts N just right of the caret at 359.9 and just left at 0.1', async () => {
       await draw({ hdg: 359.9 });
       const right = await look(h, W / 2, 26, 9);

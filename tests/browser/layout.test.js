@@ -97,7 +97,9 @@ describe('the HUD laid out on the real page', () => {
       const j = r.jet;
       assert.ok(j[0] >= keep[0] && j[0] + j[2] <= keep[0] + keep[2] && j[1] + j[3] <= keep[1] + keep[3],
         `${at}: the jet ${fmt(j)} inside the zone ${fmt(keep)}`);
-      // The key strip fades in; the picture waits for it.
+      // The picture in the display's own green, over cloud and snow; the key strip fades
+      // in, and the picture waits for it.
+      await h.eval(() => { G.setVision(0); G.step(); });
       await h.until('getComputedStyle(document.getElementById("tips")).opacity === "1"', 10000);
       await saveShot(h.page, `layout-${W}x${H}`);
     });

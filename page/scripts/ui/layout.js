@@ -3,9 +3,9 @@
 // line, the prompt panel, the key strip), and the rectangles the last frame drew into.
 //
 // The middle of the screen belongs to the flight: the jet in the chase view, the
-// boresight, the warnings, the base marker. `keep` is that zone: the middle third of
-// the window, widened to the jet's width where the window is narrow (4:3) and running
-// down to below the jet. No block laid out here enters it:
+// boresight, the warnings, the base marker. `keep` is that zone: from a third of the
+// height down to below the jet, as wide as the jet (which scales with the height) and
+// never narrower than the middle third of the width. No block laid out here enters it:
 //   top middle    heading tape, the timers under it (both above the zone)
 //   top left      the prompt panel           top right     subtitle and talk line
 //   left          speed block                right         altitude block
@@ -13,8 +13,9 @@
 //   bottom edge   the key strip, under the jet and the columns
 // Pure arithmetic: no page, no canvas.
 
-// B612 Mono's advance is 0.6 of the font size: text widths without measuring.
-export const ADV = 0.6;
+// B612 Mono's advance is 0.65 of the font size (measured in chromium): text widths
+// without measuring.
+export const ADV = 0.65;
 export const textW = (s, size) => (typeof s === 'string' ? s.length * ADV * size : 0);
 
 export const LAY = {
@@ -44,6 +45,9 @@ export const BLOCK_UP = 31, BLOCK_DOWN = 81, ALT_DOWN = 61;
 export const LIFT = 0.15;
 // A line of the key strip at scale 1: its 10 px keys in their caps.
 const KEY_LINE = 17;
+// How far the widest tally line ("AIRFRAME 100%" at 13 px, right-aligned at the
+// altitude box's right edge) reaches left of the box.
+const TALLY_OVER = 13 * ADV * 13 - 82;
 
 function box(r, x, y, w, h) { r.x = x; r.y = y; r.w = Math.max(0, w); r.h = Math.max(0, h); }
 
@@ -70,7 +74,7 @@ export function layout(W, H) {
   box(l.keys, m, H - m - kh, W - 2 * m, kh);
   // The columns stand clear of the zone, at the old spread where there is room, their
   // stacks' foot above the key strip.
-  const sp = Math.max(Math.min(330, 0.27 * W), kw + gap + 19 * k);
+  const sp = Math.max(Math.min(330, 0.27 * W), kw + gap + TALLY_OVER * k);
   l.sp = sp; l.L = cx - sp; l.R = cx + sp;
   l.foot = Math.min(H - 50 * k, l.keys.y - gap - 11 * k);
   // Above the zone the middle narrows to the tape and the timers under it, a third of

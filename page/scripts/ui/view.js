@@ -7,7 +7,7 @@ import { HB, nearest } from '../world/base.js';
 import { blocked } from '../world/sight.js';
 import { groundH } from '../render/world.js';
 import {
-  LAY, layout, note, noteText, clearRects, textW, column, room, label, BLOCK_UP, BLOCK_DOWN, ALT_DOWN,
+  LAY, layout, note, noteText, clearRects, textW, column, room, label, ADV, BLOCK_UP, BLOCK_DOWN, ALT_DOWN,
 } from './layout.js';
 
 const _p = new Vector3();
@@ -666,7 +666,7 @@ function lines(list) {
     if (!l || typeof l[0] !== 'string' || !l[0]) continue;
     col(colourOf(l[1]));
     const y = LAY.top + LAY.step * i, n = l[0].length;
-    const size = Math.max(10, Math.min(14 * k, Math.floor(room / (n * 0.6))));
+    const size = Math.max(10, Math.min(14 * k, Math.floor(room / (n * ADV))));
     const full = textW(l[0], size), w = Math.min(room, full);
     txt(l[0], cx, y, 'center', size, w < full ? w : 0);
     note('timers', cx - w / 2, y - 0.65 * size, cx + w / 2, y + 0.65 * size);

@@ -122,3 +122,17 @@ test('on the ground at the base: no cruise, no base marker; rolling says taxi', 
   }
   S.cleared = 0;
 });
+
+test('a target passing behind the altitude box: the box and its figures are drawn over it, on a dark plate', () => {
+  const ctx = recCanvas(960, 540);
+  const h = busy(960, 540);
+  const l = layout(960, 540);
+  h.targets = [{ s: [l.R + 41, l.cy, true], d: 1850, vc: 100, az: 0.5, sel: true, part: false, lit: false, name: 'Bandit', claim: null }];
+  drawHud(h);
+  const square = ctx.rects.findIndex((r) => !r.fill && r.w === 38);
+  const plate = ctx.rects.findIndex((r) => r.fill && r.x === l.R && r.w === 82);
+  assert.ok(square >= 0 && plate > square, `target square ${square}, plate ${plate}`);
+  assert.match(ctx.rects[plate].style, /^rgba\(0,16,6,/);
+  const alt = ctx.find('45000');
+  assert.ok(alt && ctx.texts.indexOf(alt) > ctx.texts.indexOf(ctx.find('BANDIT')), 'the figures after the target\'s name');
+});
