@@ -91,12 +91,23 @@ function nearRecord(m, p) {
   return r;
 }
 function dropNear(m, r) { NEAR.delete(m); SPARE.push(r); }
-export function clearNear() { for (const [m, r] of NEAR) dropNear(m, r); }
+export function clearNear() { NEAR.forEach(dropAll); }
+function dropAll(r, m) { dropNear(m, r); }
 export const nearCount = () => NEAR.size;
+
+// Records of munitions that ended, or no longer aim at the jet, go.
+let pruneFor = null;
+function pruneOne(r, m) { if (!pruneFor || m.tgt !== pruneFor || !S.msls.includes(m)) dropNear(m, r); }
+function pruneNear(p) {
+  if (!NEAR.size) return;
+  pruneFor = p;
+  NEAR.forEach(pruneOne);
+  pruneFor = null;
+}
 
 function misses(p) {
   const list = S.msls;
-  for (const [m, r] of NEAR) if (!list.includes(m) || m.tgt !== p) dropNear(m, r);
+  pruneNear(p);
   for (let i = 0; i < list.length; i++) {
     const m = list[i];
     if (m.tgt !== p || !m.pos) continue;
@@ -356,6 +367,7 @@ function stepMatch(dt, playing) {
     minds.think(dt);
   }
   B.step(dt);
+  if (!hasJet()) pruneNear(null);
   if (net.on && !L.shut) {
     const n = alive().length;
     let people = 0;

@@ -5,7 +5,7 @@
 // The step allocates nothing: scratch vectors and records live at module level.
 import { Vector3, Quaternion, Raycaster } from 'three';
 import { S, key, hit, rec } from '../core/state.js';
-import { clamp, lerp, ease, random, Y } from '../core/math.js';
+import { clamp, lerp, ease, random } from '../core/math.js';
 import { emit } from '../core/plug.js';
 import { boom, up } from '../sim/plane.js';
 import { addProp, dropProp } from '../sim/props.js';
@@ -138,7 +138,8 @@ function grabbable(P, p) {
   if (p.wired > 0) return false;
   if (p === P.notNow && P.t < 2.5) return false;
   if (p === P.plane) return false;
-  if (rider(p)) return false;
+  const on = p.rider;
+  if (on && on.alive && on.host === p && (on.ph === 'reel' || on.ph === 'ride')) return false;
   const mine = !!P.me;
   if (!mine && p.doom) return false;
   const Q = p.pilot;
@@ -177,6 +178,7 @@ export function hook(P, p) {
   if (!P || !p) return;
   P.low = P.ph !== 'foot' && agl(P.pos) < 70;
   P.host = p;
+  p.rider = P;
   P.ph = 'reel';
   P.t = 0;
   _v.subVectors(P.pos, p.pos);
@@ -263,7 +265,8 @@ export function take(P, p) {
     if (O || cold) {
       const now = rec.t;
       const leap = L.leapt > 0 ? now - (S.time - L.leapt) : now - 1;
-      emit('board', { p, from: L.last && L.last !== p ? L.last : p, leap, hook: Number.isFinite(P.hookT) ? P.hookT : now - 1, own: false });
+      const was = L.last && L.last !== p && L.last.alive && !L.last.gone ? L.last : p;
+      emit('board', { p, from: was, leap, hook: Number.isFinite(P.hookT) ? P.hookT : now - 1, own: false });
     }
     if (p.gold) { nerve(P, 1); news('The golden jet: full nerve, and it cannot be scrapped', true, GOLD); }
     if (O) countWay(P, w);
@@ -276,6 +279,7 @@ export function take(P, p) {
     O.ph = 'ride';
     O.t = 0;
     O.host = p;
+    p.rider = O;
     O.seat = back(p);
     O.grip = 0.55;
     O.prying = 0;
@@ -715,6 +719,13 @@ function remote(P, dt) {
 export function step(dt) {
   const P = L.P;
   const stopped = L.still > 0;
+  // Who is on which jet, noted once a step (a grab during the step notes it at once).
+  const list = S.planes;
+  for (let i = 0; i < list.length; i++) list[i].rider = null;
+  for (let i = 0; i < P.length; i++) {
+    const Q = P[i];
+    if (Q.alive && Q.host && (Q.ph === 'reel' || Q.ph === 'ride')) Q.host.rider = Q;
+  }
   for (let i = 0; i < P.length; i++) {
     const Q = P[i];
     if (stopped && Q !== L.freezer) continue;
@@ -739,7 +750,6 @@ export function step(dt) {
       grab(Q, h, dt);
     } else if (Q.ph === 'reel' || Q.ph === 'ride') onJet(Q, h, dt);
   }
-  const list = S.planes;
   for (let i = 0; i < list.length; i++) {
     const p = list[i];
     if (p.lift > 0 && p.alive) {
@@ -788,4 +798,3 @@ export function body(P) {
   return P;
 }
 
-void Y;

@@ -38,6 +38,7 @@ export function make(kind, scheme) {
   p.name = 'Empty seat';
   p.label = 'Empty seat';
   p.pilot = null;
+  p.rider = null;
   p.human = false;
   p.wired = 0;
   p.wiredBy = null;
