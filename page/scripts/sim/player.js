@@ -148,8 +148,15 @@ export function flyMe(dt) {
     if (p.pos.y < floor) { p.pos.y = floor; if (p.vel.y < 0) p.vel.y = 0; }
     return;
   }
-  // 9. Where the jet is.
-  const b = nearest(p.pos);
+  // 9. Where the jet is. Landing, the base stays until another is 3 km nearer, so an
+  // approach flown about halfway between two bases does not start over at each.
+  let b = nearest(p.pos);
+  if (p.ldg && p.lb && p.lb !== b) {
+    local(p.lb, p.pos, _l);
+    const was = Math.hypot(_l.a, _l.r);
+    local(b, p.pos, _l);
+    if (was - Math.hypot(_l.a, _l.r) < 3000) b = p.lb;
+  }
   p.lb = b;
   local(b, p.pos, _l);
   p.la = _l.a;
@@ -377,6 +384,16 @@ function entry(p, dt, b, l, burn, soft, dive, s, may) {
   _dir.y = 0;
   const hl = _dir.length();
   if (hl < 1e-6) _dir.set(p.f.x, 0, p.f.z).normalize(); else _dir.multiplyScalar(1 / hl);
+  // On the in leg a point behind the jet could be turned to either way, and the short
+  // way can lead away from the line: the turn goes toward the centreline, the side
+  // chosen once and kept until the point is ahead.
+  if (g.leg === 'in') {
+    const ahead = _dir.x * p.f.x + _dir.z * p.f.z;
+    if (ahead < 0) {
+      if (!g.dir) g.dir = l.r > 0 ? -1 : 1;
+      _dir.set(-b.s * g.dir, 0, b.c * g.dir);
+    } else if (ahead > 0.3) g.dir = 0;
+  }
   // Down toward the leg's height, but over every rise on the way to the leg's point
   // (the jet may still be turning toward it): at least the climb that clears each.
   let slope = (ty - p.pos.y) / Math.max(800, dist);
@@ -418,8 +435,9 @@ const LOOK = Object.freeze([2, 4, 7, 10, 14]);
 // A leg turning through more than this is circling.
 const LEG_TURN = 2.5 * Math.PI;
 
-// Measured turns under the autopilot run 0.27 to 0.5 rad/s at entry speeds.
-const turnR = (p, g) => Math.max(550, p.sp / 0.28) * (1 + 0.35 * Math.min(g.n, 4));
+// Measured turns under the autopilot run 0.27 to 0.5 rad/s at entry speeds, healthy.
+// Damaged wings (less lift) widen the turn.
+const turnR = (p, g) => Math.max(550, p.sp / 0.28) / clamp(p.gl || 1, 0.5, 1) * (1 + 0.35 * Math.min(g.n, 10));
 
 // How far out the out leg's point lies: beyond the gate with room for a turn inbound,
 // and far enough that the height to lose fits the way out and back at the aircraft's
@@ -430,7 +448,7 @@ const outAt = (p, s, gateY, base, dive, R) =>
 // The jet's entry legs toward base b, made once per jet; a new base starts afresh.
 function legOf(p, b) {
   let g = p.lg;
-  if (!g) g = p.lg = { leg: '', t: 0, lim: 0, turn: 0, h: 0, n: 0, b: null, oS: 0, oR: 0 };
+  if (!g) g = p.lg = { leg: '', t: 0, lim: 0, turn: 0, h: 0, n: 0, b: null, oS: 0, oR: 0, dir: 0 };
   if (g.b !== b) { g.b = b; g.leg = ''; g.n = 0; }
   return g;
 }
@@ -439,6 +457,7 @@ function legOf(p, b) {
 // the time allowed is the way there at the present speed, a turn and a margin.
 function startLeg(p, g, b, leg, s, l, out, R) {
   g.leg = leg;
+  g.dir = 0;
   g.t = 0;
   g.turn = 0;
   g.h = Math.atan2(p.f.x, -p.f.z);

@@ -87,17 +87,32 @@ for (const [where, height] of GROUNDS) for (const body of ['lancer', 'bulwark'])
   });
 }
 
-test('high on the centreline inside the gate: the tower takes it out and back in, and it lands', () => {
-  for (const body of ['lancer', 'bulwark']) {
+// Starts the autopilot cannot make good from where it is: the tower says so, the jet
+// goes out and comes back in, and it still lands. [case, aircraft, along the runway
+// from the touchdown point (m out), right of it (m), above the glide path (m), heading
+// against the runway (°), its turns scaled (a stand-in for a jet that turns far wider
+// than the pattern expects)].
+const TIGHT = [
+  ['high on the centreline inside the gate', 'lancer', 3000, 0, 700, 0, 1],
+  ['high on the centreline inside the gate', 'bulwark', 3000, 0, 700, 0, 1],
+  ['a third of the turn, across the line beyond the gate', 'lancer', 4500, 0, 100, 90, 0.3],
+  ['a third of the turn, flying out two km abeam', 'lancer', 6000, 2000, 0, 180, 0.3],
+  ['a third of the turn, across the line inside the gate', 'lancer', 2000, 0, 200, 90, 0.3],
+];
+
+test('a start it cannot make good: the tower takes it out and back in, and it lands', () => {
+  for (const [name, body, out, right, dy, heading, turn] of TIGHT) {
+    const what = `${name} (${body})`;
     W.reset();
     const b = W.BASES[0];
-    const a = W.TD - 3000;
-    const v = W.baseWorld(b, a, 0, W.pathY(a) + 700, null, new Vector3());
-    const me = W.addMe({ body, x: v.x, y: v.y, z: v.z, h: b.h, sp: 200 });
+    const a = W.TD - out;
+    const v = W.baseWorld(b, a, right, W.pathY(a) + dy, null, new Vector3());
+    const me = W.addMe({ body, x: v.x, y: v.y, z: v.z, h: b.h + (heading * Math.PI) / 180, sp: 220 });
+    me.craft = { ...me.craft, flight: { ...me.craft.flight, aiPitch: me.craft.flight.aiPitch * turn } };
     W.press('KeyG');
     const t = W.until(() => !me.alive || me.gs === 'roll', LIMIT);
-    assert.ok(W.said("Can't make the gate from there."), `${body}: the tower said nothing`);
-    assert.ok(me.alive && t < LIMIT, `${body}: no touchdown`);
-    assert.equal(me.belly, false, body);
+    assert.ok(W.said("Can't make the gate from there."), `${what}: the tower said nothing`);
+    assert.ok(me.alive && t < LIMIT, `${what}: no touchdown in ${LIMIT} s`);
+    assert.equal(me.belly, false, what);
   }
 });
