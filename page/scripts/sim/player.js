@@ -327,6 +327,7 @@ function entry(p, dt, b, l, burn, soft, dive, s, may) {
   let gateY = pathY(gateA) + 60;
   const g = legOf(p, b);
   const base = p.wide ? 7600 : 3900;
+  const align = p.f.x * b.c + p.f.z * b.s;
   if (p.wide) {
     const y = pathY(gateA) + 500;
     gateA = TD - 7600;
@@ -335,7 +336,6 @@ function entry(p, dt, b, l, burn, soft, dive, s, may) {
     if (Math.hypot(l.a - gateA, l.r) < 1200 || (g.leg === 'in' && s < 7600)) p.wide = false;
   } else {
     const high = p.pos.y - gateY - Math.max(0, Math.hypot(l.a - gateA, l.r) - 1300) * dive;
-    const align = p.f.x * b.c + p.f.z * b.s;
     if (high > 260) gateA = TD - (3900 + clamp(high / dive, 1500, 9000));
     // Near the gate the jet must also be headed down the runway: one that reaches the
     // gate flying away from it (after a go-around) turns at the gate first.
@@ -351,7 +351,6 @@ function entry(p, dt, b, l, burn, soft, dive, s, may) {
   g.turn += Math.abs(wrapPi(hd - g.h));
   g.h = hd;
   g.t += dt;
-  const align = p.f.x * b.c + p.f.z * b.s;
   // The turn's radius, with room to spare (more after every try), and how far ahead
   // on the centreline the in leg aims: a 45° closing angle at most.
   let R = turnR(p, g);
@@ -397,9 +396,9 @@ function entry(p, dt, b, l, burn, soft, dive, s, may) {
   // Down toward the leg's height, but over every rise on the way to the leg's point
   // (the jet may still be turning toward it): at least the climb that clears each.
   let slope = (ty - p.pos.y) / Math.max(800, dist);
-  const v = Math.max(100, p.sp);
+  const sp = Math.max(100, p.sp);
   for (let i = 0; i < LOOK.length; i++) {
-    const d = v * LOOK[i];
+    const d = sp * LOOK[i];
     if (d > dist) break;
     const need = (groundH(p.pos.x + _dir.x * d, p.pos.z + _dir.z * d) + 300 - p.pos.y) / d;
     if (need > slope) slope = need;
