@@ -50,6 +50,24 @@ function offline(seconds, channels = 8) {
   return { C, tap };
 }
 
+// Renders C, showing on the page how far it has got, so that a failure's picture
+// says where a render stood.
+async function render(name, C) {
+  const log = document.getElementById('log');
+  let done = false;
+  const show = () => {
+    log.textContent = `${name} ${done ? 'done' : C.state} ${C.currentTime.toFixed(2)}/${(C.length / SR).toFixed(2)} s`;
+    if (!done) requestAnimationFrame(show);
+  };
+  show();
+  try {
+    return await C.startRendering();
+  } finally {
+    done = true;
+    show();
+  }
+}
+
 // Runs fn(t) at 60 Hz from `from` on while the context renders.
 function frames(C, from, seconds, fn) {
   let t = from;
@@ -96,7 +114,7 @@ async function mix() {
     A.updateAudio(FRAME, s);
   });
   // The frame after unmuting: when did the master come back?
-  const r = await C.startRendering();
+  const r = await render('mix', C);
   const ch = (i) => r.getChannelData(i);
   const ref = 0.5 / Math.SQRT2;
   return {
@@ -129,7 +147,7 @@ async function blast() {
   A.initAudio(C);
   tap(A.audio().out, 2);
   at(C, 0.2, () => A.sfx.boom({ x: 1700, y: 0, z: 0 }));
-  const r = await C.startRendering();
+  const r = await render('blast', C);
   const d = r.getChannelData(2);
   for (let t = 0; t < 5; t += 0.005) if (rms(d, t, t + 0.005) > 1e-3) return { heardAt: t - 0.2 };
   return { heardAt: -1 };
@@ -158,7 +176,7 @@ async function radio() {
   at(C, 2.5, () => { out.weakLen = R.transmit('Skarvel Two', ids, { q: 0.3 }); out.weak = copy(); });
   at(C, 3.4, () => { out.pre = R.transmit('Skarvel Two', ids, { q: 1 }); out.beatAt = 3.6; });
   at(C, 3.6, () => R.stepOn());
-  const r = await C.startRendering();
+  const r = await render('radio', C);
   const v = r.getChannelData(2);
   const { strong: S, weak: W } = out;
   const win = (a, b) => { const x = []; for (let t = a; t < b - 0.004; t += 0.004) x.push(tone(v, 700, t, t + 0.004)); return x; };
