@@ -1,7 +1,8 @@
 // The cloud layer and the post chain in headless chromium: the real world's clouds
-// seen from below, inside and above; made-up pictures through the post chain
-// against plain-number references; and the faults a broken pixel, a resize storm
-// or the clock's wrap could cause. Screenshots of the sky are kept.
+// seen from below, inside and above, with no grid from above and no streaks after
+// a cut; made-up pictures through the post chain against plain-number references;
+// and the faults a broken pixel, a resize storm or the clock's wrap could cause.
+// Screenshots of the sky are kept.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { open, pageCheck } from './harness.js';
@@ -10,11 +11,45 @@ import { normal, intensifier, heatWeight } from './pages/clouds-ref.js';
 const W = 320, H = 200;
 const FAR = 110000;
 // Under a cloud the sight copy calls dense, looking up into it.
-const UNDER = { x: 0, y: 2000, z: 640, pitch: 1.45, yaw: 0 };
-const INSIDE = { x: 0, y: 3165, z: 640, yaw: 0.8 };
+const DENSE = [0, 3165, -1280];
+const UNDER = { x: 0, y: 2000, z: -1280, pitch: 1.45, yaw: 0 };
+const INSIDE = { x: 0, y: 3165, z: -1280, yaw: 0.8 };
 const GROUND = { x: 6560, z: 12940, agl: 100, pitch: 0.3, yaw: 0.5 };
 const ABOVE_UP = { x: 0, y: 6500, z: 0, pitch: 0.6, yaw: 1 };
 const ABOVE_DOWN = { x: 0, y: 6500, z: 0, pitch: -0.5, yaw: 1 };
+// 3000 m over the top, looking out over the layer toward the horizon.
+const OVER = [{ x: 0, y: 8100, z: 0, pitch: -0.45, yaw: 0.3 }, { x: 9000, y: 8100, z: -5000, pitch: -0.3, yaw: 2 }];
+// On the runway by the jet, looking along the ground at the sky: the home screen's view.
+const HOME = { x: 6560, z: 12940, agl: 8, pitch: 0.08, yaw: 2.2 };
+const TILE = 4096, WORLD = 40960;
+
+// Luminance of a low-resolution cloud picture (premultiplied radiance).
+const lum = ({ w, h, px }) => {
+  const L = new Float64Array(w * h);
+  for (let i = 0; i < w * h; i++) L[i] = 0.3 * px[i * 4] + 0.59 * px[i * 4 + 1] + 0.11 * px[i * 4 + 2];
+  return L;
+};
+// Pearson correlation of two pictures, each row less its mean: the brightening
+// with distance that every view of the layer shares does not count as likeness.
+function likeness(a, b, w) {
+  const rows = (L) => L.map((v, i) => v - L.subarray(i - (i % w), i - (i % w) + w).reduce((s, x) => s + x, 0) / w);
+  const x = rows(a), y = rows(b);
+  let xy = 0, xx = 0, yy = 0;
+  for (let i = 0; i < x.length; i++) { xy += x[i] * y[i]; xx += x[i] * x[i]; yy += y[i] * y[i]; }
+  return xy / Math.sqrt(xx * yy);
+}
+// Mean squared change between horizontal and between vertical neighbours.
+function grain({ w, h, px }) {
+  const L = lum({ w, h, px });
+  let dx = 0, dy = 0;
+  for (let y = 0; y < h - 1; y++) for (let x = 0; x < w - 1; x++) {
+    const i = y * w + x;
+    dx += (L[i + 1] - L[i]) ** 2;
+    dy += (L[i + w] - L[i]) ** 2;
+  }
+  const n = (w - 1) * (h - 1);
+  return { dx: dx / n, dy: dy / n, ratio: dx / dy };
+}
 
 describe('clouds and the post chain', () => {
   let h;
@@ -42,6 +77,14 @@ describe('clouds and the post chain', () => {
       assert.equal(out, false, `${name}: every output pixel finite`);
       await h.shot('clouds-' + name);
     }
+    // The cloud edges on the runway at each quality's cloud resolution and steps.
+    for (const q of ['low', 'high', 'ultra']) {
+      await h.eval((x) => T.quality(x), q);
+      await settle({ cam: HOME }, 6);
+      assert.equal(await h.eval(() => T.read('out').px.some((v) => typeof v === 'string')), false, `${q}: finite`);
+      await h.shot('clouds-edges-' + q);
+    }
+    await h.eval(() => T.quality('high'));
   });
 
   check('above the top, looking up the picture is the one without clouds; looking down shows the top', async () => {
@@ -86,19 +129,55 @@ describe('clouds and the post chain', () => {
     assert.equal(alpha[3], 2, 'the heat alpha is kept');
   });
 
-  check('after a reset the bare march shows for one frame, then the picture settles', async () => {
-    await frame({ cam: GROUND, reset: true });
-    assert.equal((await h.eval(() => T.diff('hist0', 'cur0'))).count, 0, 'history is the march');
-    const moves = [];
-    for (let i = 0; i < 10; i++) {
-      await h.eval(() => { T.snap('hist0'); T.snap('cur0'); });
-      await frame({ cam: GROUND });
-      moves.push(await h.eval(() => [T.delta('hist0').mean, T.delta('cur0').mean]));
+  check('after a reset the history starts from the neighbourhood mean, without the march\'s streaks, and settles', async () => {
+    for (const cam of [GROUND, HOME]) {
+      await frame({ cam, reset: true });
+      const first = grain(await h.eval(() => T.read('hist0')));
+      const march = grain(await h.eval(() => T.read('cur0')));
+      if (cam === HOME) await h.shot('clouds-first-frame');
+      assert.ok(first.dx < 0.5 * march.dx, `smoother than the bare march: ${first.dx} vs ${march.dx}`);
+      const moves = [];
+      for (let i = 0; i < 12; i++) {
+        await h.eval(() => { T.snap('hist0'); T.snap('cur0'); });
+        await frame({ cam });
+        moves.push(await h.eval(() => [T.delta('hist0').mean, T.delta('cur0').mean]));
+      }
+      const [hist, cur] = moves.at(-1);
+      assert.ok(cur > 0, 'the march is jittered frame to frame');
+      assert.ok(hist < 0.5 * cur, `settled: history moves ${hist}, the march ${cur}`);
+      assert.ok(moves.at(-1)[0] < moves[0][0], 'it settles over frames');
+      // Streaks down the picture: change across columns outweighing change down them
+      // beyond what the settled picture of the same sky shows.
+      const settled = grain(await h.eval(() => T.read('hist0')));
+      assert.ok(first.ratio <= 1.15 * settled.ratio, `no streaks: across/down ${first.ratio} first, ${settled.ratio} settled`);
+      assert.ok(first.dx <= 1.5 * settled.dx, `no grain across: ${first.dx} first, ${settled.dx} settled`);
     }
-    const [hist, cur] = moves.at(-1);
-    assert.ok(cur > 0, 'the march is jittered frame to frame');
-    assert.ok(hist < 0.5 * cur, `settled: history moves ${hist}, the march ${cur}`);
-    assert.ok(moves.at(-1)[0] < moves[0][0], 'it settles over frames');
+  });
+
+  check('from 3,000 m over the layer no grid: the picture one noise tile over is unlike it, one world tile over the same', async () => {
+    // The camera moved by one repeat of the cloud noise shifts the picture by that
+    // repeat at every depth; the same clock and jitter in both.
+    const picture = async (cam) => {
+      for (let i = 0; i < 5; i++) await frame({ cam, reset: i === 0, time: 0, frame: i });
+      return h.eval(() => T.read('hist0'));
+    };
+    for (const [k, cam] of OVER.entries()) {
+      const at = await picture(cam);
+      if (k === 0) await h.shot('clouds-above-3000m');
+      const a = lum(at);
+      const world = likeness(a, lum(await picture({ ...cam, x: cam.x + WORLD })), at.w);
+      assert.ok(world > 0.95, `view ${k}: one world tile over, the layer repeats (${world})`);
+      // Heavier weather fills the cover, where the noise alone shapes the layer.
+      for (const uCov of [0, 0.3]) {
+        await h.eval((v) => T.set({ uCov: v }), uCov);
+        const here = uCov ? lum(await picture(cam)) : a;
+        for (const [dx, dz] of [[TILE, 0], [0, TILE], [-TILE, TILE]]) {
+          const r = likeness(here, lum(await picture({ ...cam, x: cam.x + dx, z: cam.z + dz })), at.w);
+          assert.ok(r < 0.5, `view ${k}, cover +${uCov}: moved (${dx}, ${dz}) m the picture correlates ${r.toFixed(3)}`);
+        }
+      }
+      await h.eval(() => T.set({ uCov: 0 }));
+    }
   });
 
   check('mode 0: a constant colour equals the reference within 2/255 over block means', async () => {
@@ -297,8 +376,8 @@ describe('clouds and the post chain', () => {
       assert.ok(clear <= drawn.length * 0.1, `time ${time}: ${clear} of ${drawn.length} drawn points read clear`);
     }
     await h.eval(() => T.set({ uTime: 0 }));
-    const [[c]] = [await h.eval(() => T.cloudAt([[0, 3165, 640]]))];
-    assert.ok(c > 0.5, `the sight copy is dense at (0, 3165, 640): ${c}`);
+    const [c] = await h.eval((p) => T.cloudAt([p]), DENSE);
+    assert.ok(c > 0.5, `the sight copy is dense at (${DENSE}): ${c}`);
     await settle({ cam: INSIDE }, 2);
     const [mid] = await h.eval(() => T.at('hist0', [[67, 42]]));
     const [z] = await h.eval(() => T.at('hist1', [[67, 42]]));

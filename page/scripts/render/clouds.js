@@ -22,6 +22,10 @@ export const V = {
 // No cloud along a ray: its distance reads as this.
 export const NONE = 60000;
 const ZMAX = 65000;
+// Metres the cover map's slow drift field (its green and blue) shifts the cloud
+// noise by, so the noise's 4096 m repeats do not line up. Kept within the sight
+// copy's own 128 m cells, which follows the noise without the drift.
+const DRIFT = 300;
 
 const G_VIEW = /* glsl */ `
 uniform mat4 uInvP, uCamW;
@@ -37,7 +41,7 @@ bool bad(vec4 v) { return bad(v.x) || bad(v.y) || bad(v.z) || bad(v.w); }
 `;
 
 // Density at a world point; the page copy that sight reads (cloudAt) follows the
-// same cover, noise, clock and wind.
+// same cover, noise, clock and wind (all but the drift and the detail).
 export const G_CLOUD = /* glsl */ `
 precision highp sampler3D;
 uniform sampler3D tN3;
@@ -45,9 +49,11 @@ float remap(float x, float a, float b) { return clamp((x - a) / (b - a), 0., 1.)
 float density(vec3 p, bool fine) {
   float h = (p.y - ${CB.toFixed(1)}) / ${(CT - CB).toFixed(1)};
   if (h < 0. || h > 1.) return 0.;
-  float c0 = cov(p.xz);
+  vec4 cv = textureLod(tCov, p.xz / SIZE, 3.6);
+  float c0 = cv.r + uCov;
   if (c0 < .30) return 0.;
   vec3 q = p + vec3(7., 0., 3.) * uTime;
+  q.xz += (cv.gb - .5) * ${DRIFT.toFixed(1)};
   float n = remap(texture(tN3, q / 4096.).r, .13, .70);
   float c = remap(c0 + (n - .5) * .34, .40 + .20 * h, .84);
   if (c <= 0.) return 0.;
@@ -57,7 +63,13 @@ float density(vec3 p, bool fine) {
   float d = remap(n, 1. - cp, 1.);
   if (d <= 0.) return 0.;
   if (fine) {
-    float e = .66 * remap(texture(tN3, q / 1024.).g, .32, .88) + .34 * remap(texture(tN3, q / 256.).g, .25, .8);
+    // The billows turn against the base tile (23 degrees either way), so every
+    // repeat of it is carved differently. Both turns map the world tile and the
+    // clock's wind travel over 4096 s onto whole detail tiles, so neither the
+    // world's wrap nor the clock's shows a seam.
+    vec3 qa = vec3(mat2(35., -15., 15., 35.) * q.xz, q.y * 40.).xzy / 40960.;
+    vec3 qb = vec3(mat2(35., 15., -15., 35.) * q.xz, q.y * 40.).xzy / 10240.;
+    float e = .66 * remap(texture(tN3, qa).g, .32, .88) + .34 * remap(texture(tN3, qb).g, .25, .8);
     d = remap(d, .70 * mix(e, 1. - e, sat(6. * h)), 1.);
   }
   return sat(3.8 * d) * (.45 + .75 * h);
@@ -74,7 +86,9 @@ float hg(float mu, float g) {
   return (1. - g2) / (4. * PI * pow(max(1. + g2 - 2. * g * mu, 1e-4), 1.5));
 }
 void main() {
-  vec2 uv = gl_FragCoord.xy / uLow;
+  // Each frame's ray passes through another point of its pixel (an R2 sequence),
+  // so the history settles to the pixel's cover and the edges to soft ones.
+  vec2 uv = (gl_FragCoord.xy + fract(vec2(.7548777, .5698403) * mod(uFrame, 64.) + .5) - .5) / uLow;
   float cz;
   vec3 d = viewRay(uv, cz);
   float z = linZ(texture(tDepth, uv).r);
@@ -161,16 +175,21 @@ void main() {
   // A broken march sample must not live on in the history.
   if (bad(c)) c = vec4(0., 0., 0., 1.);
   if (bad(z.x)) z.x = ${NONE}.;
-  vec4 m1 = vec4(0.), m2 = vec4(0.);
-  float zn = ${NONE}.;
+  vec4 m1 = vec4(0.), m2 = vec4(0.), mz = vec4(0.);
+  float zn = ${NONE}., wz = 0.;
+  bool clear = true;
   for (int j = -1; j <= 1; j++)
     for (int i = -1; i <= 1; i++) {
       ivec2 q = clamp(p + ivec2(i, j), ivec2(0), top);
       vec4 s = texelFetch(tCur, q, 0);
       if (bad(s)) s = vec4(0., 0., 0., 1.);
+      clear = clear && s == vec4(0., 0., 0., 1.);
       m1 += s; m2 += s * s;
-      float sz = texelFetch(tCurZ, q, 0).x;
-      if (!bad(sz)) zn = min(zn, sz);
+      vec2 sz = texelFetch(tCurZ, q, 0).xy;
+      if (!bad(sz.x)) zn = min(zn, sz.x);
+      // Neighbours marched to another scene depth stay out of the spatial mean.
+      float k = bad(sz.y) ? 0. : 1. / (.05 + abs(sz.y - z.y) / max(max(sz.y, z.y), 1.));
+      mz += k * s; wz += k;
     }
   m1 /= 9.;
   vec4 sd = sqrt(max(m2 / 9. - m1 * m1, 0.));
@@ -179,23 +198,30 @@ void main() {
   vec3 d = viewRay(uv, cz);
   vec4 pc = uPrevVP * vec4(uCam + d * min(zn, 40000.), 1.);
   vec2 pv = pc.xy / pc.w * .5 + .5;
-  float w = 0.;
+  float w = 0., age = 0.;
   vec4 h = c, hz = z;
   if (uReset == 0. && pc.w > 0. && all(greaterThanEqual(pv, vec2(0.))) && all(lessThanEqual(pv, vec2(1.)))) {
     h = texture(tHist, pv);
     hz = texture(tHistZ, pv);
-    if (bad(h) || bad(hz.x) || bad(hz.y)) { h = c; hz = z; }
+    if (bad(h) || bad(hz.x) || bad(hz.y) || bad(hz.z)) { h = c; hz = z; }
     else {
       h = clamp(h, m1 - 1.6 * sd, m1 + 1.6 * sd);
-      w = .9;
+      // How many frames the history holds: a young one is averaged evenly, so it
+      // settles as fast as the frames allow.
+      age = clamp(hz.z, 0., 32.);
+      w = min(.9, age / (age + 1.));
       if (abs(hz.y - z.y) > .4 * z.y) w *= .5;
       w *= 1. - .25 * sat(length((pv - uv) * uLow) / 140.);
     }
   }
-  oC = mix(c, h, w);
+  // A young history (after a cut, or where it was just uncovered) starts from the
+  // neighbourhood mean rather than this frame's jittered march, whose pattern would
+  // show as streaks until the frames have averaged it out.
+  vec4 cs = clear || wz <= 0. ? c : mix(mz / wz, c, sat(age / 4.));
+  oC = mix(cs, h, w);
   bool ec = z.x >= ${NONE - 1}., eh = hz.x >= ${NONE - 1}.;
   float zc = ec && eh ? ${NONE}. : ec ? hz.x : eh ? z.x : mix(z.x, hz.x, w);
-  oZ = vec4(zc, z.y, 0., 1.);
+  oZ = vec4(zc, z.y, min(age + 1., 32.), 1.);
 }
 `;
 

@@ -231,7 +231,12 @@ void main() {
   } else {
     vec2 w = u + .02 * vec2(fb(vec3(u, 1.), 5., 4), fb(vec3(u, 5.), 5., 4));
     float v = .40 + .75 * fb(vec3(w, .6), 3., 3) + .95 * fb(vec3(w, .3), 9., 6) + .42 * (wo(vec3(17. * w, .5), 17.) - .5);
-    oC = vec4(clamp(v, 0., 1.));
+    // Cells of 3.2, 1.4 and 0.95 km, which no whole number of cloud-noise tiles (4096 m)
+    // spans: neighbouring repeats of that tile sit under different cover.
+    v += gn(vec3(13. * w, 2.7), 13.) + gn(vec3(29. * w, 4.1), 29.) + .7 * gn(vec3(43. * w, 6.3), 43.);
+    // g, b: a slow drift (cells of 5.9 km) that shifts the cloud noise, so its
+    // repeats do not line up; the cover itself is red.
+    oC = vec4(clamp(v, 0., 1.), .5 + 1.4 * gn(vec3(7. * u, 8.5), 7.), .5 + 1.4 * gn(vec3(7. * u, 11.5), 7.), 1.);
   }
 }
 `;
