@@ -94,6 +94,8 @@ export function sit(P, p) {
   P.ph = 'fly';
   P.t = 0;
   P.host = null;
+  // A cockpit is warm: the cold counts again from full on the next landing.
+  P.warm = 1;
   p.pilot = P;
   const mine = !!P.me;
   p.foe = mine || P.ally ? false : P.side;
