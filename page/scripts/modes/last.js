@@ -245,7 +245,7 @@ export function start() {
   }
   // 7. The pilots: the humans first, then the rivals.
   for (let i = 0; i < H; i++) {
-    const e = people[i];
+    const e = Array.isArray(people[i]) ? people[i] : [null, 'Pilot', 'grey'];
     const mine = net.on ? e[0] === net.id : true;
     L.P.push(pilot({ i, me: mine, peer: mine ? null : e[0], name: mine ? 'You' : String(e[1]).slice(0, 24), skin: e[2],
       side: 50 + i, skill: 1, nerve: 0.35, flares: 2 }));
@@ -400,7 +400,7 @@ function seated(dt) {
     } else {
       out(P, 'jump');
       P.cool = 0.4;
-      if (p.J.root) p.J.root.visible = true;
+      if (p.J.body) p.J.body.visible = true;
       if (p.J.canopy) p.J.canopy.visible = false;
       S.shake = Math.max(S.shake, 1.3);
       sfx.drop();
@@ -610,7 +610,8 @@ function hud(h) {
     }
     t.length = n;
   }
-  if (h.base) { h.base.need = false; h.base.here = false; h.base.name = ''; h.base.d = 0; }
+  // No base to fly home to: the marker stays hidden as on the base itself.
+  if (h.base) { h.base.need = false; h.base.here = true; }
   h.wave = 0;
   h.kills = L.me ? L.me.downs : 0;
   if (Array.isArray(h.targets)) for (const e of h.targets) if (e) e.claim = null;

@@ -266,7 +266,7 @@ export function take(P, p) {
       const now = rec.t;
       const leap = L.leapt > 0 ? now - (S.time - L.leapt) : now - 1;
       const was = L.last && L.last !== p && L.last.alive && !L.last.gone ? L.last : p;
-      emit('board', { p, from: was, leap, hook: Number.isFinite(P.hookT) ? P.hookT : now - 1, own: false });
+      emit('board', p, was, { leapt: leap, hooked: Number.isFinite(P.hookT) ? P.hookT : now - 1, own: false, gold: !!p.gold, giant: false });
     }
     if (p.gold) { nerve(P, 1); news('The golden jet: full nerve, and it cannot be scrapped', true, GOLD); }
     if (O) countWay(P, w);

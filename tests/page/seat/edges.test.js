@@ -8,7 +8,7 @@ import * as F from './fixture.js';
 import { fly } from '../modes/fixture.js';
 import { said } from '../fixtures/world.js';
 import { setRandom, seeded } from '../../../page/scripts/core/math.js';
-import { ask } from '../../../page/scripts/core/plug.js';
+import { ask, on } from '../../../page/scripts/core/plug.js';
 import { groundH } from '../../../page/scripts/render/world.js';
 import { sit } from '../../../page/scripts/seat/seats.js';
 import * as B from '../../../page/scripts/seat/bodies.js';
@@ -18,6 +18,8 @@ const close = (a, b, e, what) => assert.ok(Math.abs(a - b) <= e, `${what}: ${a} 
 const rival = (k = 1) => L.P[k];
 const jetOf = (k) => F.empties()[k];
 const big = (text) => L.feed.some((n) => n.text === text && n.big);
+const boards = [];
+on('board', (p, from, r) => boards.push([p, from, r]));
 
 // Pilot P kneeling on jet p, nothing pried yet.
 function mount(P, p) {
@@ -161,6 +163,7 @@ describe('taking the seat', () => {
   test('the four ways: each new one counts, all four give full nerve once and start again', () => {
     const me = L.me;
     const lines = [];
+    boards.length = 0;
     const list = F.empties().slice(0, 5);
     for (let w = 0; w < 5; w++) {
       const p = list[w];
@@ -177,6 +180,8 @@ describe('taking the seat', () => {
     assert.deepEqual(lines, ['Ejected him', 'Dumped him. 2 of 4', 'Over the side. 3 of 4', 'All four ways: full nerve', 'Ejected him']);
     assert.ok(said('Every way there is! I\'m crying!'));
     assert.equal(me.steals, 5);
+    assert.deepEqual(boards.map(([p, from, r]) => [list.indexOf(p), list.indexOf(from), r.own, r.gold]),
+      [[0, 0, false, false], [1, 0, false, false], [2, 1, false, false], [3, 2, false, false], [4, 3, false, false]]);
     // Left hanging: the old pilot rides the same jet and tries to get it back.
     const O = rival(4);
     assert.deepEqual([O.ph, O.host === list[3], O.grip, O.buckT], ['ride', true, 0.55, 9]);

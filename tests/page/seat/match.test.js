@@ -106,6 +106,25 @@ describe('a solo match from the drop to the result', () => {
       [[false, 'Go again'], [true, ''], [false, ''], [false, 'Main menu']]);
   });
 
+  test('a match without a jet: the parachute at 150 m, the snow, the cold after 100 s, the result', () => {
+    F.storage.clear();
+    F.match({ seed: 5 });
+    const me = L.me;
+    let chute = NaN;
+    F.wait(() => {
+      if (me.chute && Number.isNaN(chute)) chute = me.pos.y - groundH(me.pos.x, me.pos.z);
+      return me.ph === 'foot';
+    }, 150, 'the landing');
+    assert.ok(chute <= 150 && chute > 148, 'the parachute opened at ' + chute + ' m');
+    assert.equal(me.warm, 1);
+    const t = F.wait(() => !me.alive, 110, 'the cold');
+    close(t, 100, 2 * F.DT, 'seconds on the snow');
+    assert.equal(me.how, 'snow');
+    F.wait(() => S.mode === 'over', 3, 'the result');
+    assert.deepEqual(JSON.parse(F.storage.getItem('skarvel.last')), { runs: 1, wins: 0, place: me.place });
+    assert.equal(F.el('lhow').textContent, 'Froze in the snow');
+  });
+
   // Every other pilot finished off at once: the player is the last one flying.
   for (const [what, scale] of [['at full speed', 1], ['in slow motion', 0.2]]) {
     test(`a win ${what}: the result 3.4 s of real time later, stored once, the best never worse`, () => {
