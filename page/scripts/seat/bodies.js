@@ -9,6 +9,7 @@ import { clamp, lerp, ease, random } from '../core/math.js';
 import { emit } from '../core/plug.js';
 import { boom, up } from '../sim/plane.js';
 import { addProp, dropProp } from '../sim/props.js';
+import { decoy } from '../arms/sim.js';
 import { groundH } from '../render/world.js';
 import { sfx } from '../audio/audio.js';
 import { pad, rumble } from '../ui/pad.js';
@@ -553,7 +554,7 @@ function foot(P, h, dt) {
     P.stepped += Math.abs(P.sp) * dt;
     if (P.stepped >= 1.4) { P.stepped = 0; sfx.step(); }
   }
-  if (P.lit > 0) P.lit = Math.max(0, P.lit - dt);
+  if (P.lit > 0) { P.lit = Math.max(0, P.lit - dt); glow(P); }
   P.warm -= (P.me ? 1 / 100 : 1 / 62) * dt;
   if (P.warm <= 0) {
     P.warm = 0;
@@ -677,14 +678,35 @@ function onJet(P, h, dt) {
   ride(P, dt, P.t > (manned(p) ? 0.7 : 0.5), 0, manned(p));
 }
 
-const FLARE_SHOT = { life: 7, s0: 0.6, s1: 1.2, heat: 30, a: 1, drag: 0.2, grav: 1 };
+// The hand flare: one flare of its own kind, shot straight up, in the decoy list so
+// that everyone (and every seeker) sees where the pilot is.
+const HAND = Object.freeze({
+  id: 'hand', decoy: Object.freeze({ as: 'flare', n: 1, gap: 0, life: 7, reach: 0, drag: 0.75, gravity: 9.81,
+    odds: Object.freeze({ foe: 0, us: 0 }), throw: Object.freeze([0, 0, 0, 0]) }),
+});
+const HAND_AT = { pos: new Vector3(), vel: new Vector3(), r: new Vector3(1, 0, 0), u: new Vector3(0, 1, 0), f: new Vector3(0, 0, -1) };
+const GLOW = Object.freeze({ life: 0.12, s0: 0.5, s1: 0.2, heat: 14, a: 0.9, drag: 0 });
 
-// The player's hand flare: a glow at the hand and a flare shot up where everyone sees it.
 function flare(P) {
   P.flares--;
   P.lit = 16;
   sfx.flare();
-  if (S.parts) S.parts.add(P.pos.x, P.pos.y + 1.5, P.pos.z, (random() * 2 - 1) * 3, 62, (random() * 2 - 1) * 3, FLARE_SHOT);
+  HAND_AT.pos.copy(P.pos);
+  HAND_AT.pos.y += 1.5;
+  HAND_AT.vel.set(0, 0, 0);
+  const n = S.flares.length;
+  try { decoy(HAND, HAND_AT); } catch (err) { console.error('no hand flare:', err); }
+  if (S.flares.length > n) {
+    const d = S.flares[S.flares.length - 1];
+    d.p.copy(HAND_AT.pos);
+    d.v.set((random() * 2 - 1) * 3, 62, (random() * 2 - 1) * 3);
+    d.life = 7;
+  }
+}
+
+// While the flare burns, a hot glow at the hand.
+function glow(P) {
+  if (P.lit > 0 && S.parts) S.parts.add(P.pos.x, P.pos.y + 1.3, P.pos.z, 0, 0.5, 0, GLOW);
 }
 
 function grab(P, h, dt) {

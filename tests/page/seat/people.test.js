@@ -46,3 +46,22 @@ test('the recorder sees the player\'s figure while out of a jet, and nothing in 
   F.mode.reset();
   assert.equal(rec.who(), null, 'outside a match, whatever answered before');
 });
+
+test('a hand flare on foot: two of them, one at a time, shot up into the decoy list', () => {
+  F.match({ seed: 19 });
+  const me = L.me;
+  me.ph = 'foot';
+  me.pos.set(L.zone.x, 0, L.zone.z);
+  const n = S.flares.length;
+  F.tap('KeyF');
+  assert.equal(S.flares.length, n + 1);
+  const d = S.flares[S.flares.length - 1];
+  assert.ok(d.v.y > 55 && d.life === 7, 'up, for 7 s');
+  assert.deepEqual([me.flares, me.lit > 15], [1, true]);
+  F.tap('KeyF');
+  assert.equal(me.flares, 1, 'not while one burns');
+  me.lit = 0;
+  F.tap('KeyE');
+  F.tap('KeyE');
+  assert.equal(me.flares, 0);
+});
