@@ -62,7 +62,8 @@ test('"versus" chosen alone plays the waves; in a squad a solo game plays the wa
   assert.equal(S.game, waves);
   fly('take');
   assert.equal(S.game, take);
-  assert.equal(S.lull, 2.4, 'flying the waves rules until its own');
+  assert.equal(S.lull, 0, 'its own rules, not the waves\' lull');
+  assert.equal(S.planes.filter((p) => p.foe).length, 4, 'four jets of its own pack');
   fly('versus', { pilots: 2 });
   assert.equal(S.game, versus);
   alone();
