@@ -246,7 +246,8 @@ export function start() {
   // 7. The pilots: the humans first, then the rivals.
   for (let i = 0; i < H; i++) {
     const e = Array.isArray(people[i]) ? people[i] : [null, 'Pilot', 'grey'];
-    const mine = net.on ? e[0] === net.id : true;
+    // The solo entry has no peer: it is this machine's player.
+    const mine = e[0] === null || e[0] === net.id;
     L.P.push(pilot({ i, me: mine, peer: mine ? null : e[0], name: mine ? 'You' : String(e[1]).slice(0, 24), skin: e[2],
       side: 50 + i, skill: 1, nerve: 0.35, flares: 2 }));
   }
