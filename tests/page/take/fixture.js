@@ -11,6 +11,7 @@ import { K } from '../../../page/scripts/take/run.js';
 import { Route } from '../../../page/scripts/take/route.js';
 
 export { W, S, K, key, hit, el, shown, panel, mode, route, alone };
+export const hold = W.hold;
 export const DT = W.DT;
 export const storage = installStorage(new FakeStorage());
 
@@ -67,3 +68,20 @@ export function straight({ x0 = 12000, z0 = 24000, n = 400, y = 600, l = 200, r 
 
 // The pack's enemies that fly.
 export const flying = () => K.pack.filter((e) => e.p.foe && e.p.alive && !e.p.gone);
+
+// The player's jet alone on route R (no pack, no mode step): K set for a run, the jet
+// 42 m above the line at s, for cases that call `fly` and `stick` themselves.
+import { begin } from '../../../page/scripts/take/run.js';
+import { reset as steer, headingOf } from '../../../page/scripts/take/fly.js';
+export function solo(R, { height = W.flat(560), s = 900, up = 42, sp = 285 } = {}) {
+  W.reset({ height });
+  const me = W.addMe();
+  begin(R, null);
+  K.s = s;
+  const a = R.at(s, null);
+  me.pos.set(a.p.x, a.p.y + up, a.p.z);
+  me.sp = sp;
+  me.psi = headingOf(a.d);
+  steer(me);
+  return me;
+}
