@@ -20,9 +20,9 @@ for round in $(seq 1 "$rounds"); do
   for run in $(seq 1 "$runs"); do
     (
       t0=$(date +%s%N)
-      # Each stage's bound at a quarter of its usual (a load in 45 s, a render in
-      # 30 s), so a stuck stage fails by name before the run's own limit.
-      SKARVEL_STAGE_SCALE=0.25 timeout -k 5 "$limit" \
+      # Each stage's bound at a sixth or so of its usual (a load or a render in
+      # 36 s), so a stuck stage fails by name before the run's own limit.
+      SKARVEL_STAGE_SCALE=0.15 timeout -k 5 "$limit" \
         node --test --test-timeout=$((limit * 1000)) "$test_file" >"$out/$round-$run.log" 2>&1
       echo "$? $((($(date +%s%N) - t0) / 1000000))" >"$out/$round-$run.end"
     ) &
