@@ -4,6 +4,7 @@
 import { Vector3 } from 'three';
 import { S } from '../core/state.js';
 import { ease } from '../core/math.js';
+import { V } from '../render/clouds.js';
 import { K } from './run.js';
 
 const _want = new Vector3(), _at = new Vector3(), _d = new Vector3();
@@ -28,7 +29,12 @@ export function camera(dt) {
   const back = (20 + 4 * (me.burn || 0)) * big;
   _want.copy(me.pos).addScaledVector(_d, -back);
   _want.y += 7.4 * big;
-  if (jump) { cam.position.copy(_want); jump = false; } else cam.position.lerp(_want, ease(16, dt));
+  if (jump) {
+    cam.position.copy(_want);
+    jump = false;
+    // A cut: the picture's history starts again.
+    if (V.uReset) V.uReset.value = 1;
+  } else cam.position.lerp(_want, ease(16, dt));
   _at.copy(me.pos).addScaledVector(_d, 70);
   _at.y += 3.5;
   cam.up.set(0, 1, 0);
