@@ -9,7 +9,7 @@ import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { open, ARTIFACTS } from '../tests/browser/harness.js';
-import { appEnv, launch, startXvfb, waitFor } from '../tests/app/harness.mjs';
+import { appEnv, launch, startXvfb, waitFor, x11 } from '../tests/app/harness.mjs';
 import { STEP_PREFIX } from '../page/scripts/core/steps.js';
 import { WINDOW, HOME_LIKE, mappedWindow, unlike, windowShot } from '../tests/app/app-check.mjs';
 
@@ -54,7 +54,38 @@ async function chromiumRun(shotFile) {
   }
 }
 
-async function appRun(ref, display) {
+// The splash bar's track (a 2 px line) in a window of w x h, laid out by chromium.
+async function trackAt(w, hh) {
+  const h = await open({ width: w, height: hh });
+  try {
+    await h.goto('/index.html');
+    return await h.eval(() => {
+      const r = document.querySelector('#load .track').getBoundingClientRect();
+      return { x: Math.round(r.left), y: Math.round(r.top), w: Math.round(r.width) };
+    });
+  } finally {
+    await h.close();
+  }
+}
+
+// How far the splash bar is filled, 0..100, read off the screen: its fill runs from
+// ice blue to white over a dark track.
+function barSeen(display, g, t) {
+  const txt = x11(display, 'import', ['-window', 'root', '-crop', `${t.w}x1+${g.x + t.x}+${g.y + t.y}`, '-depth', '8', 'txt:-']);
+  let lit = 0, n = 0;
+  for (const m of txt.matchAll(/\((\d+),(\d+),(\d+)/g)) {
+    n++;
+    if (Number(m[1]) + Number(m[2]) + Number(m[3]) > 420) lit++;
+  }
+  return n ? (100 * lit) / n : 0;
+}
+
+// The splash's steps by the bar's stops (see boot): each starts when the bar first
+// reaches its stop.
+const STOPS = [['mountains', 3], ['clouds', 63], ['sky', 71], ['jets', 79], ['crew, menus', 84],
+  ['systems, first frame', 88], ['home', 95]];
+
+async function appRun(ref, display, track) {
   const home = mkdtempSync(path.join(tmpdir(), 'skarvel-bench-'));
   const shot = path.join(home, 'shot.png');
   const t0 = Date.now();
@@ -62,11 +93,28 @@ async function appRun(ref, display) {
   try {
     const { g } = await waitFor('the window to map', () => mappedWindow(display), 60000);
     const mapped = Date.now() - t0;
+    // The bar, polled until it is full; the window keeps its place meanwhile.
+    const seen = {};
+    const t = track && g.w === track.size[0] && g.h === track.size[1] ? track : null;
+    if (t) {
+      await waitFor('the splash bar to fill', () => {
+        if (run.code !== undefined) throw new Error('the app ended: ' + run.stderr);
+        const pc = barSeen(display, g, t), now = Date.now() - t0;
+        for (const [name, at] of STOPS) if (pc >= at && seen[name] === undefined) seen[name] = now;
+        return seen.home !== undefined;
+      }, 300000);
+    }
     await waitFor('the home screen', () => {
       if (run.code !== undefined) throw new Error('the app ended: ' + run.stderr);
       return unlike(windowShot(display, g, shot), ref) < HOME_LIKE;
     }, 300000);
-    return { mapped, homeMs: Date.now() - t0 };
+    const end = Date.now() - t0;
+    // Each step's time: from its stop to the next one seen (a step too quick for the
+    // polling shares its time with the one before).
+    const steps = [];
+    const at = STOPS.map(([name]) => [name, seen[name]]).filter(([, v]) => v !== undefined);
+    for (let i = 0; i < at.length; i++) steps.push([at[i][0], (i + 1 < at.length ? at[i + 1][1] : end) - at[i][1]]);
+    return { mapped, homeMs: end, steps, first: at.length ? at[0][1] : NaN };
   } finally {
     await run.stop();
     rmSync(home, { recursive: true, force: true });
@@ -96,11 +144,20 @@ if (!exe) {
   const x = await startXvfb();
   try {
     const app = [];
-    for (let i = 0; i < RUNS; i++) app.push(await appRun(ref, x.display));
+    const track = { ...(await trackAt(WINDOW.w, WINDOW.h)), size: [WINDOW.w, WINDOW.h] };
+    for (let i = 0; i < RUNS; i++) app.push(await appRun(ref, x.display, track));
     const a = median(app.map((r) => r.homeMs)), b = median(chrome.map((r) => r.launchMs));
     console.log(`app: window mapped after ${median(app.map((r) => r.mapped))} ms, launch to home ${a} ms ` +
       `(median of ${RUNS}; seen by screen polling, so up to a poll later)`);
     console.log(`app / chromium launch to home: ${(a / b).toFixed(2)} (goal 1.10 or less)`);
+    const named = app[0].steps.map(([name]) => name);
+    if (named.length) {
+      console.log(`app steps, by the splash bar on screen (median of ${RUNS}): launch to the bar moving ` +
+        `${median(app.map((r) => r.first)).toFixed(0)} ms, ` +
+        named.map((n) => `${n} ${stepMs(app, n).toFixed(0)} ms`).join(', ') + ' (home: until the splash is gone)');
+    } else {
+      console.log('app steps: the window is not the size the bar was laid out for; no steps read');
+    }
   } finally {
     x.proc.kill();
   }

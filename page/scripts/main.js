@@ -186,6 +186,16 @@ function link() {
   });
 }
 
+// The world's programs, compiled on the driver's own threads where the context
+// offers parallel compiling, so that the splash keeps moving meanwhile. Elsewhere
+// the first frame compiles them as it draws them, as it always did.
+async function compileWorld(R) {
+  if (!R.extensions.has('KHR_parallel_shader_compile')) return false;
+  await R.compileAsync(S.scene, S.cam);
+  await R.compileAsync(S.fxs, S.cam);
+  return true;
+}
+
 // The splash white-out, or at once under test.
 function leaveSplash() {
   const el = $('load');
@@ -241,6 +251,8 @@ export async function boot() {
   await pause();
   spawnMe();
   S.mode = 'demo';
+  await compileWorld(R);
+  T.step('first frame');
   advance(0.016);
   T.step('home');
   progress(100);

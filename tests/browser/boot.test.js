@@ -102,6 +102,64 @@ describe('the page starting with the test flag', () => {
   });
 });
 
+describe('start-up, step by step', () => {
+  let h;
+  const check = checked(() => h);
+  before(async () => {
+    h = await open({ width: 640, height: 360 });
+    await stubModels(h);
+    // A context that says it compiles in parallel: the driver's answer to "is this
+    // program done" is always yes, and every program linked is logged with its kind.
+    await h.page.addInitScript(() => {
+      const P = WebGL2RenderingContext.prototype, get = P.getExtension, all = P.getSupportedExtensions;
+      const param = P.getProgramParameter, link = P.linkProgram, attach = P.attachShader, source = P.shaderSource;
+      const COMPLETION = 0x91B1, texts = new WeakMap(), shaders = new WeakMap();
+      const ext = Object.freeze({ COMPLETION_STATUS_KHR: COMPLETION, maxShaderCompilerThreadsKHR() {} });
+      P.getExtension = function (name) { return name === 'KHR_parallel_shader_compile' ? ext : get.call(this, name); };
+      P.getSupportedExtensions = function () { return (all.call(this) || []).concat('KHR_parallel_shader_compile'); };
+      P.getProgramParameter = function (p, what) { return what === COMPLETION ? true : param.call(this, p, what); };
+      P.shaderSource = function (sh, text) { texts.set(sh, text); return source.call(this, sh, text); };
+      P.attachShader = function (p, sh) { shaders.set(p, (shaders.get(p) || []).concat(sh)); return attach.call(this, p, sh); };
+      window.__links = [];
+      P.linkProgram = function (p) {
+        const lit = (shaders.get(p) || []).some((sh) => /#define (STANDARD|PHYSICAL|LAMBERT|PHONG)\b/.test(texts.get(sh) || ''));
+        window.__links.push([performance.now(), lit, lit ? (shaders.get(p) || []).map((sh) => (texts.get(sh) || "").split("\n").filter((l) => /^#define (H_|USE_|SHADER_NAME)/.test(l)).join(" ")).join(" | ") : ""]);
+        return link.call(this, p);
+      };
+    });
+    await h.goto('/index.html?test');
+    await h.until('window.G && document.getElementById("load").hidden', 180000);
+  });
+  after(() => h && h.close());
+
+  check('each step has its time, as a mark and a measure the benchmark reads', async () => {
+    const r = await h.eval(() => ({
+      steps: G.boot.map((s) => [s.name, Number.isFinite(s.at) && s.at >= 0, Number.isFinite(s.ms) && s.ms >= 0]),
+      measures: performance.getEntriesByType('measure').filter((e) => e.name.startsWith('skarvel-boot '))
+        .map((e) => e.name.slice(13)),
+      home: performance.getEntriesByName('skarvel-home')[0].startTime,
+      homeStep: G.boot.find((s) => s.name === 'home').at,
+    }));
+    const names = ['renderer', 'mountains', 'clouds', 'sky', 'jets', 'crew', 'menus', 'systems', 'first frame', 'home', 'link'];
+    assert.deepEqual(r.steps, names.map((n) => [n, true, true]));
+    assert.deepEqual(r.measures, names, 'one measure per step, the link once it answered');
+    assert.ok(Math.abs(r.home - r.homeStep) < 50, `the home screen mark ${r.home} at the home step ${r.homeStep}`);
+  });
+
+  check('where the context compiles in parallel, the world is compiled before its first frame', async () => {
+    const r = await h.eval(() => {
+      const f = G.boot.find((s) => s.name === 'first frame'), sys = G.boot.find((s) => s.name === 'systems');
+      const inside = (s) => window.__links.filter(([t]) => t >= s.at && t < s.at + s.ms);
+      return { before: inside(sys).filter(([, lit]) => lit).length, during: inside(f).filter(([, lit]) => lit).length,
+        what: inside(f).filter(([, lit]) => lit).map((x) => x[2]) };
+    });
+    // What the scenes hold then is compiled ahead; a part first attached while the
+    // first frame runs still compiles there.
+    assert.ok(r.before >= 4 && r.during < r.before,
+      `lit programs compiled ahead ${r.before}, left for the first frame ${r.during}: ${JSON.stringify(r.what)}`);
+  });
+});
+
 describe('the page without the test flag', () => {
   let h;
   const check = checked(() => h);

@@ -133,7 +133,7 @@ describe('the menus', () => {
         .filter((b) => b.getAttribute('aria-pressed') === 'true').map((b) => b.value)),
       stored: localStorage.getItem('skarvel.q'), quality: G.S.quality, rw: G.S.rw, rh: G.S.rh,
     }));
-    assert.deepEqual(r, { marks: [['low'], ['low']], stored: '"low"', quality: 'low', rw: 672, rh: 378 });
+    assert.deepEqual(r, { marks: [['low'], ['low']], stored: '"low"', quality: 'low', rw: 480, rh: 270 });
     await h.page.click('#o2 [data-o="q"] button[value="auto"]');
     assert.equal(await h.eval(() => localStorage.getItem('skarvel.q')), '"auto"');
   });
@@ -329,7 +329,7 @@ describe('the menus', () => {
       marks: [...document.querySelectorAll('#optbox [data-o="q"] [aria-pressed="true"]')].map((b) => b.value),
       rw: G.S.rw, away: localStorage.getItem('skarvel.slowx'),
     }));
-    assert.deepEqual(after, { shown: false, quality: 'low', stored: '"low"', marks: ['low'], rw: 672, away: 'true' });
+    assert.deepEqual(after, { shown: false, quality: 'low', stored: '"low"', marks: ['low'], rw: 480, away: 'true' });
     await h.eval(() => document.querySelector('#optbox [data-o="q"] button[value="auto"]').click());
     r = await feed(625, 9);
     assert.equal(r.shown, false, 'turned away once, it stays away');

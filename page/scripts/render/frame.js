@@ -190,10 +190,11 @@ export function maxS() {
   return Math.max(0.5, ratio * 0.95);
 }
 
-const FIXED = { low: 0.7, high: 1.15 };
-
 // The smallest render scale the tuning reaches.
 export const FLOOR = 0.5;
+// "Low" is the cheapest picture: the tuning's smallest scale with the fewest cloud
+// steps, so the slow-machine notice that offers it never offers a larger frame.
+const FIXED = { low: FLOOR, high: 1.15 };
 // A window of frame times closes at 50 frames, or at one second of frames once it
 // holds three: a fast machine decides every 50 frames, a slow one every second or
 // so, and a lone long frame (a hitch, a page coming back) is outvoted by its neighbours.

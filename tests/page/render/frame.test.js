@@ -249,13 +249,13 @@ describe('size', () => {
     const cases = [
       [[300, 150, 'auto', 0.7], [320, 200]],
       [[300, 150, 'low', 1], [320, 200]],
-      [[1000, 500, 'low', 1], [700, 350]],
+      [[1000, 500, 'low', 1], [500, 250]],
       [[1000, 500, 'high', 1], [1150, 575]],
       [[1000, 500, 'ultra', 0.6, 2], [1900, 950]],
       [[1000, 500, 'auto', 0.83], [830, 415]],
     ];
     for (const [args, want] of cases) assert.deepEqual(at(...args), want, args.join(' '));
-    assert.equal(at(1000, 500, 'low', 1) && S.scale, 0.7, 'a fixed quality fixes the scale');
+    assert.equal(at(1000, 500, 'low', 1) && S.scale, 0.5, 'a fixed quality fixes the scale');
   });
 
   test('the renderer and both targets take the size; the old targets are released', () => {
