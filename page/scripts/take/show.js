@@ -1,6 +1,7 @@
 // What One Take draws over the picture, and the result page. For now there is no
-// overlay: the drawing operations draw nothing, and `results` writes only the grade,
-// the score and the day's notes into the result panel.
+// overlay: `init` only writes the key list into the pause panel, the drawing
+// operations draw nothing, and `results` writes only the grade, the score and the
+// day's notes into the result panel.
 import { grade, STUNTS } from './stunts.js';
 import { list, done } from './notes.js';
 
@@ -18,7 +19,27 @@ function el(id) {
 const put = (id, text) => { const e = el(id); if (e) e.textContent = text; };
 export const commas = (v) => String(Math.round(Number.isFinite(v) ? v : 0)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
 
-export function init() {}
+// The One Take keys: keyboard key, pad button, what it does.
+export const KEYS = Object.freeze([
+  ['Arrows', 'Left stick', 'Steer'], ['Space', 'A', 'Cannon. On a jet: steal it'],
+  ['F', 'B', 'Missile. On a jet: blow it up'], ['V', 'Y', 'Jump out, then grab the next jet'],
+  ['X', 'LB', 'Hold for slow motion'], ['Z', 'RB', 'Roll: shakes off missiles'], ['Shift', 'RT', 'Faster'],
+  ['Q', 'LT', 'Slower'], ['Backspace', 'View', 'Start over'],
+]);
+
+export function init() {
+  const d = globalThis.document, ul = el('ktake');
+  if (!ul || !d || typeof d.createElement !== 'function') return;
+  ul.textContent = '';
+  for (const [k, p, t] of KEYS) {
+    const li = d.createElement('li'), kk = d.createElement('kbd'), kp = d.createElement('kbd'), s = d.createElement('span');
+    kk.className = 'kk'; kk.textContent = k;
+    kp.className = 'kp'; kp.textContent = p;
+    s.textContent = t;
+    li.append(kk, kp, s);
+    ul.append(li);
+  }
+}
 export function reset() {}
 export function frame() {}
 export function sheet() { return null; }

@@ -9,6 +9,9 @@ import { said } from '../fixtures/world.js';
 import { today, light, LENGTH } from '../../../page/scripts/take/run.js';
 import { best } from '../../../page/scripts/take/stunts.js';
 import { list } from '../../../page/scripts/take/notes.js';
+import { wipe } from '../../../page/scripts/take/leap.js';
+
+const leapWipe = (me) => wipe(me.pos, true);
 
 const { S, K } = F;
 
@@ -150,6 +153,22 @@ describe('the run\'s keys and the day', () => {
     F.tap('Backspace');
     assert.notEqual(S.me, jet, 'a new run, a new jet');
     assert.ok(K.run < 0.1 && K.on && S.mode === 'play');
+  });
+
+  test('a wipe cuts the take; 0.36 s later the next one starts 90 m above the line with a whole jet', () => {
+    F.take();
+    F.wait(() => K.run > 2, 3, 'two seconds in');
+    const me = S.me;
+    me.hp = 30;
+    leapWipe(me);
+    assert.equal(K.ph, 'wipe');
+    assert.ok(said('Cut!'));
+    const t = F.wait(() => K.ph === 'fly', 1, 'the next take');
+    assert.ok(t > 0.3 && t < 0.45, `after ${t} s`);
+    assert.deepEqual([K.takes, me.alive, me.hp, K.safe > 1.9], [2, true, 100, true]);
+    assert.ok(me.sp > 299 && me.sp <= 300, `back in at ${me.sp} m/s`);
+    assert.ok(Math.abs(me.pos.y - K.R.at(K.s, me.pos).p.y - 90) < 8, '90 m above the line');
+    assert.ok(said('Okay. Going again.'));
   });
 
   test('the kept route serves only its own seed', () => {
