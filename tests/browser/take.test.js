@@ -49,6 +49,13 @@ test('One Take from the card to its result', async (t) => {
     await h.page.click('#tabs [data-tab="menu"]');
     await h.page.click('#modes button[value="take"]');
     assert.equal(await h.eval(() => document.getElementById('mname').textContent), 'One Take');
+    const front = await h.eval(() => {
+      G.step();
+      const ul = document.getElementById('mnotes');
+      return [document.getElementById('tbest').textContent, ul.hidden, ul.children.length];
+    });
+    assert.deepEqual(front, ['What the director wants today:', false, 3], 'the day\'s notes on the card');
+    await h.shot('take-0-card');
     await h.page.click('#play');
     let s = await state(h);
     assert.deepEqual([s.panels, s.mode, s.game, s.on, s.ph, s.noHud], [[], 'play', 'take', true, 'fly', true]);

@@ -212,8 +212,8 @@ export const MODE = {
 
 let shown = null;
 function front() {
-  const menu = el('menu');
-  const on = S.gameId === 'take' && (S.mode === 'demo' || S.mode === 'load') && !!menu && !menu.hidden;
+  const menu = el('menu'), home = el('home');
+  const on = S.gameId === 'take' && S.mode === 'demo' && !!menu && !menu.hidden && !!home && !home.hidden;
   if (on === shown) return;
   shown = on;
   const tb = el('tbest'), ul = el('mnotes');
