@@ -82,10 +82,13 @@ test('Last Seat from the home screen: the drop, a jet, on foot, the result', asy
       const L = window.LS.L;
       const p = G.S.planes.find((q) => q !== L.dummy && q.alive && !q.pilot && !q.gs);
       sit(L.me, p);
-      p.pos.y = groundH(p.pos.x, p.pos.z) + 1;
-      p.vel.y = -40;
+      // Nose down at the snow 40 m below.
+      p.pos.y = groundH(p.pos.x, p.pos.z) + 40;
+      p.q.setFromAxisAngle({ x: 1, y: 0, z: 0 }, -0.9).premultiply(p.q.clone().setFromAxisAngle({ x: 0, y: 1, z: 0 }, -2));
+      p.axes();
+      p.vel.copy(p.f).multiplyScalar(p.sp);
     });
-    await stepUntil(h, '!window.LS.L.me.alive', 2);
+    await stepUntil(h, '!window.LS.L.me.alive', 4);
     await stepUntil(h, "G.S.mode === 'over'", 3);
     s = await state(h);
     assert.deepEqual(s.panels, ['last']);
