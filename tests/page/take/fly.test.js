@@ -173,4 +173,45 @@ describe('the pack', () => {
       else assert.deepEqual([me.alive, me.hp, me.fireT > 0], [true, 6, true], how);
     }
   });
+
+  test('hunters fire only after the run\'s first 7 s, 22 rounds a second of 9 damage while the player is in their cone', () => {
+    F.take();
+    K.pack.forEach((e) => pack.blow(e));
+    K.arriveT = 1e9;
+    const h = pack.add('hunter', { rel: -300, lat: 0, high: 42, kind: 'talon' });
+    h.turn = 1e9; // no change of mind: before 9 s a hunter's would make it a flanker
+    const mine = () => S.bullets.filter((b) => b.o === h.p);
+    const counted = [];
+    F.wait(() => {
+      K.arriveT = 1e9;
+      K.safe = 1;
+      counted.push([K.run, mine().length]);
+      return K.run > 12;
+    }, 13, 'twelve seconds');
+    const before = counted.filter(([t]) => t < 7).reduce((m, [, n]) => Math.max(m, n), 0);
+    assert.equal(before, 0, 'no rounds in the first 7 s');
+    assert.ok(counted.some(([t, n]) => t > 7 && n > 0), 'rounds after 7 s');
+    assert.ok(mine().every((b) => b.dmg === 9 && b.foe !== false), '9 damage each, an enemy\'s');
+  });
+
+  test('a ram kills its prey within 24 m as the player\'s collision and goes up with it; a ghost blows up after 14 s', () => {
+    F.take();
+    F.wait(() => K.run > 1, 2, 'a second');
+    const prey = K.pack[0];
+    const ram = pack.add('ghost', { rel: prey.s - K.s - 200, lat: prey.lat, high: prey.up, kind: 'talon' });
+    ram.role = 'ram';
+    ram.prey = prey;
+    ram.p.foe = false;
+    const kills = [];
+    const was = prey.p.kill.bind(prey.p);
+    prey.p.kill = (from, how) => { kills.push([from, how]); was(from, how); };
+    F.wait(() => !prey.p.alive, 6, 'the prey rammed');
+    assert.deepEqual(kills, [[S.me, 'collision']]);
+    assert.equal(prey.rammed, true);
+    assert.ok(ram.p.gone && !K.pack.includes(ram), 'the ram went up with it');
+    const ghost = pack.add('ghost', { rel: 6, lat: 26, high: 40, kind: 'talon' });
+    ghost.p.foe = false;
+    const t = F.wait(() => ghost.p.gone, 16, 'the ghost blown');
+    assert.ok(t > 13.9 && t < 14.2, `after ${t} s`);
+  });
 });
