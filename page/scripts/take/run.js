@@ -33,11 +33,11 @@ export const K = {
   bestChain: 0, topN: 0, lowT: 0, ticked: null, halfT: 9, wall: false, best: null,
   edge: [99, 99], skim: false, fires: [], lastT: 0, warned: false, result: null,
   // The flying (the steering state, the roll, the lock, the missile clock).
-  rate: 0, lean: 0, aim: 0, roll: null, lockOn: null, mslT: 0, psi: 0, th: 0,
-  // The pack (the arrival timer, the gold and giant jets sent, the rolls' dodges).
+  rate: 0, lean: 0, aim: 0, roll: null, lockOn: null, mslT: 0,
+  // The pack (the arrival timer, the gold and giant jets sent).
   arriveT: 2.5, golds: 0, giants: 0,
-  // The run (the slide timer, the ten-second call).
-  slideT: 38, skimT: 0, spray: 0,
+  // The run (the slide timer).
+  slideT: 38,
   // Tests set these to replace the day's seed and the 180 s of film.
   seed: undefined, length: undefined,
 };
@@ -52,7 +52,7 @@ export function begin(R, best) {
   K.ticked = null; K.halfT = 9; K.wall = false; K.best = best || null; K.edge[0] = 99; K.edge[1] = 99;
   K.skim = false; K.fires.length = 0; K.lastT = 0; K.warned = false; K.result = null;
   K.rate = 0; K.lean = 0; K.aim = 0; K.roll = null; K.lockOn = null; K.mslT = 0;
-  K.arriveT = 2.5; K.golds = 0; K.giants = 0; K.slideT = 38; K.skimT = 0; K.spray = 0;
+  K.arriveT = 2.5; K.golds = 0; K.giants = 0; K.slideT = 38;
 }
 
 // A run is on and being played.
