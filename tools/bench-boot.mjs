@@ -93,21 +93,21 @@ async function appRun(ref, display, track) {
   try {
     const { g } = await waitFor('the window to map', () => mappedWindow(display), 60000);
     const mapped = Date.now() - t0;
-    // The bar, polled until it is full; the window keeps its place meanwhile.
+    // The bar, polled until the home screen shows; the window keeps its place meanwhile.
+    // A whole-window comparison is slower than a line of the bar: once in a few polls,
+    // and at every poll once the bar is nearly full.
     const seen = {};
     const t = track && g.w === track.size[0] && g.h === track.size[1] ? track : null;
-    if (t) {
-      await waitFor('the splash bar to fill', () => {
-        if (run.code !== undefined) throw new Error('the app ended: ' + run.stderr);
-        const pc = barSeen(display, g, t), now = Date.now() - t0;
-        for (const [name, at] of STOPS) if (pc >= at && seen[name] === undefined) seen[name] = now;
-        return seen.home !== undefined;
-      }, 300000);
-    }
+    let polls = 0;
     await waitFor('the home screen', () => {
       if (run.code !== undefined) throw new Error('the app ended: ' + run.stderr);
+      if (t) {
+        const pc = barSeen(display, g, t), now = Date.now() - t0;
+        for (const [name, at] of STOPS) if (pc >= at && seen[name] === undefined) seen[name] = now;
+      }
+      if (t && seen['systems, first frame'] === undefined && ++polls % 5) return false;
       return unlike(windowShot(display, g, shot), ref) < HOME_LIKE;
-    }, 300000);
+    }, 600000);
     const end = Date.now() - t0;
     // Each step's time: from its stop to the next one seen (a step too quick for the
     // polling shares its time with the one before).
