@@ -75,7 +75,9 @@ export function chromiumPath() {
 // test file is a quarter hour, and a page fails its later stages at once after one has
 // run out, so a stage that never ends fails its file long before that.
 // Any call can set its own bound ({ timeout }); SKARVEL_STAGE_SCALE scales them all.
-export const BOUNDS = { open: 120000, load: 240000, eval: 240000, until: 240000, shot: 180000, close: 30000 };
+// A test's own calls on h.page (a click, a key) take playwright's timeout, set here to
+// `action`: beside busy browsers a click waited over a minute for its button to hold still.
+export const BOUNDS = { open: 120000, load: 240000, eval: 240000, until: 240000, shot: 180000, action: 120000, close: 30000 };
 const SCALE = Number(process.env.SKARVEL_STAGE_SCALE) > 0 ? Number(process.env.SKARVEL_STAGE_SCALE) : 1;
 // Time left after a stage's bound for playwright's own timer to report first, for the
 // picture of a failed page, and for asking whether the page still answers at all.
@@ -173,6 +175,7 @@ export async function open({ width = 320, height = 180, ratio = 1, timeout } = {
     await new Promise((ok) => server.close(ok));
     throw err;
   }
+  page.setDefaultTimeout(bound('action'));
   const errors = [];
   page.on('pageerror', (err) => errors.push(String(err && err.stack ? err.stack : err)));
   page.on('console', (msg) => { if (msg.type() === 'error') errors.push(msg.text()); });
