@@ -289,6 +289,20 @@ describe('the menus', () => {
           assert.deepEqual(r.size, [w, hh]);
           assert.ok(r.n > 10, `${r.n} actions on ${tab}`);
           assert.deepEqual([r.scroll, r.out], [0, []], `${tab} at ${w}x${hh}: outside the window`);
+          if (tab === 'menu') {
+            // Whichever game is chosen, its notes and blurb leave the play button in view.
+            const cut = await h.eval(() => {
+              const was = G.S.gameId, out = [];
+              for (const card of document.querySelectorAll('#modes button:not(:disabled)')) {
+                card.click();
+                const b = document.getElementById('play').getBoundingClientRect();
+                if (b.bottom > innerHeight || b.right > innerWidth) out.push(`${card.value}: play at ${Math.round(b.bottom)}`);
+              }
+              document.querySelector(`#modes button[value="${was}"]`).click();
+              return out;
+            });
+            assert.deepEqual(cut, [], `the play button at ${w}x${hh}`);
+          }
           await h.eval(() => G.draw());
           await saveShot(h.page, `menu-${tab}-${w}x${hh}`);
         }
