@@ -231,7 +231,9 @@ export async function browserHome(file) {
   try {
     await h.goto('/index.html');
     await h.until('!document.getElementById("home").hidden && document.getElementById("load").hidden', 180000);
-    await h.page.waitForFunction(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+    // Two frames of the whole game in software: beside busy browsers one alone has outlasted half a minute.
+    await h.page.waitForFunction(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))), null, { timeout: 120000 })
+      .catch((e) => { throw new Error(`chromium's home screen drew no two frames in 120 s: ${e.message}`); });
     await h.page.screenshot({ path: file, timeout: 120000 });
     return await h.eval(() => Math.round(performance.getEntriesByName('skarvel-home')[0].startTime));
   } finally {
