@@ -92,21 +92,31 @@ async function appRun(ref, display, track) {
   const run = launch(exe, appEnv(display, home));
   try {
     const { g } = await waitFor('the window to map', () => mappedWindow(display), 60000);
+    if (!track || g.w !== track.size[0] || g.h !== track.size[1]) console.error(`app window ${g.w}x${g.h} at ${g.x},${g.y}`);
     const mapped = Date.now() - t0;
-    // The bar, polled until the home screen shows; the window keeps its place meanwhile.
-    // A whole-window comparison is slower than a line of the bar: once in a few polls,
-    // and at every poll once the bar is nearly full.
+    // The bar, polled until the splash is gone: full, and then no longer there. Where
+    // the window is not the size the bar was laid out for, the home screen is known by
+    // its likeness to chromium's picture instead.
     const seen = {};
-    const t = track && g.w === track.size[0] && g.h === track.size[1] ? track : null;
-    let polls = 0;
+    let polls = 0, read = false;
     await waitFor('the home screen', () => {
       if (run.code !== undefined) throw new Error('the app ended: ' + run.stderr);
-      if (t) {
-        const pc = barSeen(display, g, t), now = Date.now() - t0;
-        for (const [name, at] of STOPS) if (pc >= at && seen[name] === undefined) seen[name] = now;
+      const now = mappedWindow(display);
+      const w = now ? now.g : g;
+      if (track && w.w === track.size[0] && w.h === track.size[1]) {
+        read = true;
+        const pc = barSeen(display, w, track), t = Date.now() - t0;
+        for (const [name, at] of STOPS) if (pc >= at && seen[name] === undefined) seen[name] = t;
+        // Full, or seen nearly full, and now gone: the white-out may fall between polls.
+        const late = seen.home !== undefined || seen['systems, first frame'] !== undefined;
+        if (late && pc < 50) {
+          if (seen.home === undefined) seen.home = t;
+          return true;
+        }
+        return false;
       }
-      if (t && seen['systems, first frame'] === undefined && ++polls % 5) return false;
-      return unlike(windowShot(display, g, shot), ref) < HOME_LIKE;
+      if (read || ++polls % 5) return false;
+      return unlike(windowShot(display, w, shot), ref) < HOME_LIKE;
     }, 600000);
     const end = Date.now() - t0;
     // Each step's time: from its stop to the next one seen (a step too quick for the
