@@ -548,7 +548,6 @@ const HAND = Object.freeze({
     odds: Object.freeze({ foe: 0, us: 0 }), throw: Object.freeze([0, 0, 0, 0]) }),
 });
 const HAND_AT = { pos: new Vector3(), vel: new Vector3(), r: new Vector3(1, 0, 0), u: new Vector3(0, 1, 0), f: new Vector3(0, 0, -1) };
-const GLOW = Object.freeze({ life: 0.12, s0: 0.5, s1: 0.2, heat: 14, a: 0.9, drag: 0 });
 
 function flare(P) {
   P.flares--;
@@ -565,11 +564,6 @@ function flare(P) {
     d.v.set((random() * 2 - 1) * 3, 62, (random() * 2 - 1) * 3);
     d.life = 7;
   }
-}
-
-// While the flare burns, a hot glow at the hand.
-function glow(P) {
-  if (P.lit > 0 && S.parts) S.parts.add(P.pos.x, P.pos.y + 1.3, P.pos.z, 0, 0.5, 0, GLOW);
 }
 
 function grab(P, h, dt) {

@@ -9,6 +9,12 @@ import { sfx } from '../audio/audio.js';
 import { pad } from '../ui/pad.js';
 import { L, fromEye, eye } from './game.js';
 
+// While a hand flare burns, a hot glow at the hand.
+const GLOW = Object.freeze({ life: 0.12, s0: 0.5, s1: 0.2, heat: 14, a: 0.9, drag: 0 });
+function glow(P) {
+  if (P.lit > 0 && S.parts) S.parts.add(P.pos.x, P.pos.y + 1.3, P.pos.z, 0, 0.5, 0, GLOW);
+}
+
 const _e = { x: 0, y: 0, z: 0 };
 const HANDS = { x: 0, y: 0 };
 const heading = (x, z) => Math.atan2(x, -z);

@@ -1,6 +1,7 @@
 // What the Last Seat tests add to the headless world: a solo match started as the
 // menu starts one (the flight launched, then the mode's own start), stored settings
 // in memory, and small helpers to find jets and pilots and to drive the player.
+import { afterEach } from 'node:test';
 import { W, fly, el, shown, panel, alone } from '../modes/fixture.js';
 import { FakeStorage, installStorage } from '../fixtures/storage.js';
 import { S, key, hit } from '../../../page/scripts/core/state.js';
@@ -8,6 +9,15 @@ import mode from '../../../page/scripts/modes/last.js';
 import { L } from '../../../page/scripts/seat/game.js';
 import { link } from '../../../page/scripts/seat/link.js';
 import { figures } from '../../../page/scripts/seat/people.js';
+import { features } from '../../../page/scripts/core/plug.js';
+
+// A plug-in that throws is only logged and, after enough, switched off, so a match
+// could look whole with its mode dead: every test fails when any plug-in failed in it.
+afterEach(() => {
+  const failed = features.filter((f) => f.errors > 0).map((f) => `${f.id} (${f.errors})`);
+  for (const f of features) f.errors = 0;
+  if (failed.length) throw new Error(`plug-ins failed during the test: ${failed.join(', ')}`);
+});
 
 export { W, S, L, key, hit, el, shown, panel, mode, link, alone };
 export const DT = W.DT;
