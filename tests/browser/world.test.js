@@ -50,14 +50,16 @@ describe('the world page', () => {
 
   check('the noise bakes fill every channel they promise', async () => {
     const s = await h.eval(() => T.noiseStats());
-    const varied = { tD: [0, 1, 2, 3], tDN: [0, 1, 2, 3], tCov: [0], tN3: [0, 1] };
+    // Cover is red; green and blue hold the slow drift of the cloud noise; alpha is 1.
+    const varied = { tD: [0, 1, 2, 3], tDN: [0, 1, 2, 3], tCov: [0, 1, 2], tN3: [0, 1] };
     for (const [name, channels] of Object.entries(varied))
       for (const c of channels) {
         const [mean, spread] = s[name][c];
         assert.ok(mean > 0.05 && mean < 0.95 && spread > 0.02, `${name} channel ${c}: mean ${mean}, spread ${spread}`);
       }
     assert.deepEqual(s.tN3[3].map((v) => Math.round(v * 100) / 100), [1, 0], 'cloud volume alpha is 1');
-    for (const c of [1, 2, 3]) assert.deepEqual(s.tCov[c], s.tCov[0], 'cover in all four channels');
+    assert.deepEqual(s.tCov[3].map((v) => Math.round(v * 100) / 100), [1, 0], 'cover alpha is 1');
+    assert.notDeepEqual(s.tCov[1], s.tCov[2], 'two drifts, not one');
   });
 
   check('forestAt agrees with the forest the conifers are placed by', async () => {
