@@ -99,7 +99,8 @@ async function appRun(ref, display, track) {
     // its likeness to chromium's picture instead.
     const seen = {};
     let polls = 0, read = false;
-    await waitFor('the home screen', () => {
+    // A start that outlasts the wait still reports the steps it was seen to take.
+    const reached = await waitFor('the home screen', () => {
       if (run.code !== undefined) throw new Error('the app ended: ' + run.stderr);
       const now = mappedWindow(display);
       const w = now ? now.g : g;
@@ -117,8 +118,8 @@ async function appRun(ref, display, track) {
       }
       if (read || ++polls % 5) return false;
       return unlike(windowShot(display, w, shot), ref) < HOME_LIKE;
-    }, 600000);
-    const end = Date.now() - t0;
+    }, 600000).then(() => true, (err) => { console.error(`app: ${err.message}`); return false; });
+    const end = reached ? Date.now() - t0 : NaN;
     // Each step's time: from its stop to the next one seen (a step too quick for the
     // polling shares its time with the one before).
     const steps = [];
