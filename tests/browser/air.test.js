@@ -90,7 +90,7 @@ test('the air: the stored level, the option, a low pass along a ridge and a run 
 
     // A flight alone: no mission, nobody else.
     await h.eval(() => {
-      G.start();
+      G.start('waves');
       G.S.game = null;
       for (const p of [...G.S.planes]) if (p !== G.S.me) { p.dispose(); G.S.planes.splice(G.S.planes.indexOf(p), 1); }
       G.setView(0);

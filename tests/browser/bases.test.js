@@ -51,7 +51,8 @@ const SETUP = async () => {
   window.UU = U;
   const S = G.S;
   B.alone = () => {
-    G.start();
+    // Endless waves, then no mission: Last Seat's drop would leave its fade and carrier behind.
+    G.start('waves');
     S.game = null;
     for (const p of [...S.planes]) if (p !== S.me) { p.dispose(); S.planes.splice(S.planes.indexOf(p), 1); }
     G.setView(0);
