@@ -21,7 +21,7 @@ import { advance, tick, size, maxS, world, quietRounds } from './render/frame.js
 import { readClouds } from './world/sight.js';
 import { makeBase, BASES, nearest, local } from './world/base.js';
 import { loadModel } from './things/assets.js';
-import { initHud } from './ui/hud.js';
+import { initHud, hudRects } from './ui/hud.js';
 import { sigQ } from './ui/view.js';
 import { pad } from './ui/pad.js';
 import { air } from './sim/air.js';
@@ -290,7 +290,7 @@ function console_() {
   const G = {
     S, features, ask, claim: claims.claim, call, missing, ptt: ptt.ptt, net, room, pad, press, nav, start,
     key, hit, av, slide: slides.slide, rec, breakParts, startReplay, BASES, nearest, local, test: testing.helpers,
-    toMenu, boot: bootTimer.list,
+    toMenu, boot: bootTimer.list, hudRects,
     // Until start-up has built the world (or when it failed) there is nothing to
     // step: these do nothing and say so. `G.ready` settles once start-up ends.
     ready: null,

@@ -43,7 +43,8 @@ test('Last Seat from the home screen: the drop, a jet, on foot, the result', asy
     let s = await state(h);
     assert.deepEqual([s.panels, s.mode, s.game, s.pilots, s.ph, s.seat], [[], 'play', 'last', 30, 'fall', true]);
     await h.eval(() => { G.quiet(20, 1 / 60); G.step(); });
-    await h.shot('last-1-drop');
+    // The first picture of a match draws thirty figures, twenty jets and the carrier for the first time.
+    await h.shot('last-1-drop', { timeout: 360000 });
 
     // V hooks the jet in reach; Space pries its canopy open.
     await stepUntil(h, '!!window.LS.L.me.cand', 3);

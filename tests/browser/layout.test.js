@@ -57,7 +57,6 @@ describe('the HUD laid out on the real page', () => {
     const { ptt } = await import('/scripts/audio/ptt.js');
     ptt.talking = true;
     G.step();
-    const { hudRects } = await import('/scripts/ui/hud.js');
     const { proj } = await import('/scripts/ui/view.js');
     // The jet's own surfaces as drawn: every visible mesh's vertices on screen.
     const { Vector3 } = await import('/vendor/three.module.js');
@@ -73,7 +72,7 @@ describe('the HUD laid out on the real page', () => {
         x0 = Math.min(x0, s[0]); x1 = Math.max(x1, s[0]); y0 = Math.min(y0, s[1]); y1 = Math.max(y1, s[1]);
       }
     });
-    return { ...hudRects(), jet: [x0, y0, x1 - x0, y1 - y0], view: G.S.view };
+    return { ...G.hudRects(), jet: [x0, y0, x1 - x0, y1 - y0], view: G.S.view };
   });
 
   for (const [W, H] of SIZES) {
