@@ -58,24 +58,8 @@ export function burst(S, at, vv, h, n, sp0, sp1, life, col, w, spread, back) {
 // only the last picture is drawn).
 export function age(parts, dt) {
   if (!parts || !(dt > 0)) return;
-  const p = parts.p, v = parts.v, d = parts.d;
-  if (!(p instanceof Float32Array) || !(d instanceof Float32Array) || typeof parts.kill !== 'function') {
-    if (typeof parts.update === 'function') parts.update(dt, null, null);
-    return;
-  }
-  const F = d.length / (p.length / 3);
-  let i = 0;
-  while (i < parts.n) {
-    const k = i * F;
-    d[k + 1] += dt;
-    if (d[k + 1] >= d[k]) { parts.kill(i); continue; }
-    const f = Math.exp(-d[k + 7] * dt);
-    v[i * 3] *= f; v[i * 3 + 1] *= f; v[i * 3 + 2] *= f;
-    v[i * 3 + 1] += d[k + 10] * dt;
-    p[i * 3] += v[i * 3] * dt; p[i * 3 + 1] += v[i * 3 + 1] * dt; p[i * 3 + 2] += v[i * 3 + 2] * dt;
-    d[k + 8] += d[k + 9] * dt;
-    i++;
-  }
+  if (typeof parts.age === 'function') parts.age(dt);
+  else if (typeof parts.update === 'function') parts.update(dt, null, null);
 }
 
 // Of n points gen() makes, the first from which the ground does not hide c (a ray to

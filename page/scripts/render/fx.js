@@ -156,8 +156,8 @@ export class Particles {
     return i;
   }
 
-  // Ages, moves, sorts far to near and uploads the drawn range.
-  update(dt, cam, fwd) {
+  // Ages and moves every particle, dropping the spent ones; nothing is sorted or uploaded.
+  age(dt) {
     const p = this.p, v = this.v, d = this.d;
     let i = 0;
     while (i < this.n) {
@@ -171,6 +171,12 @@ export class Particles {
       d[k + 8] += d[k + 9] * dt;
       i++;
     }
+  }
+
+  // Ages, moves, sorts far to near and uploads the drawn range.
+  update(dt, cam, fwd) {
+    this.age(dt);
+    const p = this.p, d = this.d;
     // Keys packed with the slot into one number: a plain numeric sort, no comparator.
     let m = 0;
     const cx = cam ? cam.x : 0, cy = cam ? cam.y : 0, cz = cam ? cam.z : 0;
