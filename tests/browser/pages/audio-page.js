@@ -68,17 +68,26 @@ async function render(name, C) {
   }
 }
 
+// Resumes a suspended render from a task of its own, not from inside the suspend's
+// promise callback, so the render thread never waits on a reaction still running.
+const resumeSoon = (() => {
+  const ch = new MessageChannel();
+  const queue = [];
+  ch.port1.onmessage = () => { const C = queue.shift(); if (C) C.resume(); };
+  return (C) => { queue.push(C); ch.port2.postMessage(0); };
+})();
+
 // Runs fn(t) at 60 Hz from `from` on while the context renders.
 function frames(C, from, seconds, fn) {
   let t = from;
   const next = () => {
     if (t >= seconds - 2 * FRAME) return;
     const at = t;
-    C.suspend(at).then(() => { fn(at); t += FRAME; next(); C.resume(); });
+    C.suspend(at).then(() => { fn(at); t += FRAME; next(); resumeSoon(C); });
   };
   next();
 }
-function at(C, t, fn) { C.suspend(t).then(() => { fn(); C.resume(); }); }
+function at(C, t, fn) { C.suspend(t).then(() => { fn(); resumeSoon(C); }); }
 
 function osc(C, f, g, to, t0, t1) {
   const o = C.createOscillator();
