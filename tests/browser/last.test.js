@@ -75,6 +75,8 @@ test('Last Seat from the home screen: the drop, a jet, on foot, the result', asy
     assert.ok(await h.eval(() => getComputedStyle(document.getElementById('kseat')).display !== 'none'), 'kseat shown');
     await h.shot('last-4-pause');
     await h.page.keyboard.press('KeyP');
+    // Paused, a seated jet is held level: the dive below waits until play is back.
+    await h.until("G.S.mode === 'play'", 60000);
 
     // Back in a jet, into the mountain: the result panel 2 s later.
     await h.eval(async () => {
@@ -83,13 +85,24 @@ test('Last Seat from the home screen: the drop, a jet, on foot, the result', asy
       const L = window.LS.L;
       const p = G.S.planes.find((q) => q !== L.dummy && q.alive && !q.pilot && !q.gs);
       sit(L.me, p);
-      // Nose down at the snow 40 m below.
+      // Nose down at the snow 40 m below, diving at 150 m/s whatever the jet was doing.
       p.pos.y = groundH(p.pos.x, p.pos.z) + 40;
       p.q.setFromAxisAngle({ x: 1, y: 0, z: 0 }, -0.9).premultiply(p.q.clone().setFromAxisAngle({ x: 0, y: 1, z: 0 }, -2));
       p.axes();
+      p.sp = Math.max(p.sp, 150);
       p.vel.copy(p.f).multiplyScalar(p.sp);
+      window.crashJet = p;
     });
-    await stepUntil(h, '!window.LS.L.me.alive', 4);
+    const dive = () => h.eval(async () => {
+      const { groundH } = await import('/scripts/render/world.js');
+      const L = window.LS.L, p = window.crashJet;
+      return { ph: L.me.ph, alive: L.me.alive, mine: G.S.me === p, jetAlive: p.alive, gs: p.gs,
+        agl: Math.round(p.pos.y - groundH(p.pos.x, p.pos.z)), sp: Math.round(p.sp), mode: G.S.mode };
+    });
+    await stepUntil(h, '!window.LS.L.me.alive', 4).catch(async (err) => {
+      err.message += ' ' + JSON.stringify(await dive());
+      throw err;
+    });
     await stepUntil(h, "G.S.mode === 'over'", 3);
     s = await state(h);
     assert.deepEqual(s.panels, ['last']);
