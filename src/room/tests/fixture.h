@@ -124,13 +124,18 @@ class Squad {
     });
   }
 
+ private:
+  // Declared first so it is destroyed last: a link that ends while the rooms close
+  // still reports into its member's events until the runtime's threads have stopped.
+  std::vector<std::unique_ptr<Member>> members_;
+
+ public:
   Runtime rt;
   std::shared_ptr<MemoryNetwork> net = MemoryNetwork::create();
   RoomLimits limits = fast_limits();
 
  private:
   std::string code_;
-  std::vector<std::unique_ptr<Member>> members_;
 };
 
 inline std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
