@@ -135,6 +135,18 @@ export function label(n, lx, ly, lw) {
   return ly;
 }
 
+// Target names that would print over each other (a crowd of jets far ahead): the n-th
+// name, centred at lx, ly and lw wide, is kept only where it meets none kept before it
+// this frame. Answers whether to draw it.
+const NX = new Float64Array(MAXLAB), NY = new Float64Array(MAXLAB), NW = new Float64Array(MAXLAB);
+export function nameRoom(n, lx, ly, lw) {
+  if (!(n >= 0) || n >= MAXLAB) return false;
+  for (let j = 0; j < n; j++)
+    if (Math.abs(lx - NX[j]) < (lw + NW[j]) / 2 + 4 && Math.abs(ly - NY[j]) < LABEL_H) return false;
+  NX[n] = lx; NY[n] = ly; NW[n] = lw;
+  return true;
+}
+
 // ---- The rectangles drawn this frame ---------------------------------------------
 
 export const BLOCKS = ['tape', 'timers', 'speed', 'alt', 'arms', 'caution', 'name', 'tally', 'vision', 'hidden', 'warn'];

@@ -7,7 +7,7 @@ import { HB, nearest } from '../world/base.js';
 import { blocked } from '../world/sight.js';
 import { groundH } from '../render/world.js';
 import {
-  LAY, layout, note, noteText, clearRects, textW, column, room, label, ADV, BLOCK_UP, BLOCK_DOWN, ALT_DOWN,
+  LAY, layout, note, noteText, clearRects, textW, column, room, label, nameRoom, ADV, BLOCK_UP, BLOCK_DOWN, ALT_DOWN,
 } from './layout.js';
 
 const _p = new Vector3();
@@ -484,6 +484,12 @@ function brackets(sx, sy, k) {
 }
 
 function targets(h) {
+  // The chosen target's name first, so a crowd never hides it.
+  let named = 0;
+  for (let i = 0; i < h.targets.length; i++) {
+    const t = h.targets[i];
+    if (t.sel && t.name && inView(t.s)) nameRoom(named++, t.s[0], t.s[1] - 29, textW(caps(t.name), 12));
+  }
   for (let i = 0; i < h.targets.length; i++) {
     const t = h.targets[i], s = t.s;
     if (!inView(s)) {
@@ -518,7 +524,7 @@ function targets(h) {
       if (t.name) txt(caps(t.name), s[0], top, 'center', 12);
     } else if (!t.part) {
       alpha(0.7);
-      if (t.name) txt(caps(t.name), s[0], top, 'center', 11);
+      if (t.name) { if (nameRoom(named, s[0], top, textW(caps(t.name), 11))) { named++; txt(caps(t.name), s[0], top, 'center', 11); } }
       else if (t.d < 9000) txt(shortText(t), s[0], s[1] + k + 11, 'center', 11);
     }
   }
