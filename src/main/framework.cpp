@@ -2,9 +2,12 @@
 
 #include "app_icon.h"
 #include "base64.h"
+#include "webview/boot_steps.h"
 #include "webview/webview.h"
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace skarvel {
 
@@ -89,6 +92,8 @@ void Builder::run(std::shared_ptr<const AppContext> context, asio::io_context& r
     return handler && handler(commands, std::move(call));
   };
   settings.test = test_hooks_;
+  const char* bench = std::getenv(webview::kBenchBootVariable);
+  settings.bench_boot = bench && std::string_view(bench) == "1";
   webview::run(settings);
 }
 

@@ -1,4 +1,5 @@
 // The window "main" and its web view, over GTK 3 and WebKitGTK 4.1.
+#include "webview/boot_watch.h"
 #include "webview/browser_args.h"
 #include "webview/gobject.h"
 #include "webview/invoke.h"
@@ -271,6 +272,17 @@ void run(const ShellSettings& settings) {
                      if (n-- > 0) webkit_web_view_reload(v);
                    }),
                    &reloads_left);
+  // Only under the start-up benchmark is anything evaluated in the page.
+  std::optional<BootWatch> boot_watch;
+  if (settings.bench_boot) {
+    boot_watch.emplace(view);
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer w) {
+                       if (event == WEBKIT_LOAD_FINISHED) static_cast<BootWatch*>(w)->page_loaded();
+                     }),
+                     &*boot_watch);
+    g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer w) { static_cast<BootWatch*>(w)->stop(); }),
+                     &*boot_watch);
+  }
   AppScheme scheme(settings.asset, bridge);
   scheme.attach(context.get());
 

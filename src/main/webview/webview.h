@@ -37,6 +37,9 @@ struct ShellSettings {
   // Takes every call from the page; a call it does not handle is answered "not handled".
   CommandHandler handler;
   TestHooks test;
+  // The start-up benchmark's ask: once the page has loaded, print its start-up
+  // steps as one line on standard output when its home screen shows.
+  bool bench_boot = false;
 };
 
 // Opens the display, the window and its web view on the page, and runs the
