@@ -13,13 +13,18 @@ constexpr double kDayMs = 86400e3;
 
 // The page's step names are the prefix below plus a word or two; the home
 // mark is set once the home screen shows (page/scripts/core/steps.js, main.js).
-// The text is cut just past the largest answer read, so a page with long
-// names costs no more than that to hand over, and is still refused.
+// WebKit's timeline sorts by start alone and not stably, and its clock is
+// coarse enough for a short step to start and end on one tick: steps that
+// start together are put shortest first, as the one that ended there came
+// first. (Two steps of no length on one tick stay in either order.) The text
+// is cut just past the largest answer read, so a page with long names costs
+// no more than that to hand over, and is still refused.
 constexpr std::string_view kScript = R"js((() => {
   const home = performance.getEntriesByName('skarvel-home', 'mark')[0];
   if (!home) return JSON.stringify({ home: null });
   const P = 'skarvel-boot ';
-  const steps = performance.getEntriesByType('measure').filter((e) => e.name.startsWith(P)).slice(0, 65)
+  const steps = performance.getEntriesByType('measure').filter((e) => e.name.startsWith(P))
+    .sort((a, b) => a.startTime - b.startTime || a.duration - b.duration).slice(0, 65)
     .map((e) => ({ name: e.name.slice(P.length), start: e.startTime, ms: e.duration }));
   const text = JSON.stringify({ origin: performance.timeOrigin, home: home.startTime, steps });
   return text.length > 65537 ? text.slice(0, 65537) : text;
