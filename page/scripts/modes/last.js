@@ -352,7 +352,9 @@ function stepMatch(dt, playing) {
   const squadPause = S.mode === 'pause' && net.on;
   if (S.mode !== 'play' && S.mode !== 'over' && !squadPause) return;
   L.t += dt;
-  if (L.stop > 0) L.stop = Math.max(0, L.stop - dt);
+  // Alone the time answer counts hit-stop down by the frame's real time; a squad asks
+  // no time, so there it runs out with the steps.
+  if (L.stop > 0 && (net.on || link.on)) L.stop = Math.max(0, L.stop - dt);
   for (let i = 0; i < L.feed.length; i++) L.feed[i].t += dt;
   if (carrier.o) {
     const h = carrier.h;
@@ -650,7 +652,7 @@ export const last = plug({
     hurt,
   },
   ask: {
-    time: () => (L.on ? powers.time() : undefined),
+    time: (real) => (L.on ? powers.time(real) : undefined),
     flyme,
     wipe: () => (L.on ? !hasJet() || undefined : undefined),
     canHurt,

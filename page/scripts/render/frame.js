@@ -54,10 +54,11 @@ function fade(dt) {
 
 export const frozen = () => S.mode === 'pause' && !net.on;
 
-// The time factor of the mode in play: only a finite, non-negative answer bends time.
-export function timeScale() {
+// The time factor of the mode in play for a frame of `real` seconds: only a finite,
+// non-negative answer bends time.
+export function timeScale(real) {
   if (net.on) return 1;
-  const k = ask('time');
+  const k = ask('time', real);
   return typeof k === 'number' && Number.isFinite(k) && k >= 0 ? k : 1;
 }
 
@@ -131,7 +132,7 @@ export function advance(dt) {
   if (S.mode === 'replay' && S.rep) {
     replay(dt);
   } else if (!still) {
-    t = dt * timeScale();
+    t = dt * timeScale(dt);
     simulate(t);
   }
   const cp = camera(still ? 0 : dt);
