@@ -5,7 +5,7 @@
 // seeded match runs the same whether frames are drawn or not. Nothing allocates.
 import { Vector3, Quaternion } from 'three';
 import { S } from '../core/state.js';
-import { clamp, ease, seeded, X, Y, Z } from '../core/math.js';
+import { clamp, ease, X, Y, Z } from '../core/math.js';
 import { V } from '../render/clouds.js';
 import { L } from './game.js';
 import { SHOT, shot } from './shots.js';
@@ -16,12 +16,24 @@ const SHAKE = 0.017;
 
 const off = new Vector3();
 const look = new Vector3();
-let roll = 0;
+// Numbers kept across frames live on a record: a record's number field is updated in
+// place, where a module variable would box a fresh number every frame.
+const C = { roll: 0 };
 let kind = '';
 let subj = null;
 let jump = true;
 
-const rnd = seeded(7);
+// The shake's own random source (xorshift, its state in a typed array so a draw
+// boxes nothing).
+const grain = new Uint32Array([0x9e3779b9]);
+function rnd() {
+  let x = grain[0];
+  x ^= x << 13;
+  x ^= x >>> 17;
+  x ^= x << 5;
+  grain[0] = x;
+  return grain[0] / 4294967296;
+}
 const held = new Quaternion();
 const _at = new Vector3();
 const _d = new Vector3();
@@ -37,7 +49,7 @@ export function snap() { jump = true; }
 function cut() {
   off.copy(SHOT.off);
   look.copy(SHOT.look);
-  roll = SHOT.tilt;
+  C.roll = SHOT.tilt;
   S.fov = SHOT.fov;
   // The cloud history belongs to the old picture.
   if (V.uReset) V.uReset.value = 1;
@@ -86,14 +98,14 @@ export function camera(dt) {
     const k = ease(SHOT.rate, t);
     off.lerp(SHOT.off, k);
     look.lerp(SHOT.look, k);
-    roll += (SHOT.tilt - roll) * ease(7, t);
+    C.roll += (SHOT.tilt - C.roll) * ease(7, t);
     S.fov += (SHOT.fov - S.fov) * ease(6, t);
   }
   cam.position.copy(at).add(off);
   _at.copy(at).add(look);
   cam.up.set(0, 1, 0);
   cam.lookAt(_at);
-  if (roll !== 0) cam.quaternion.multiply(_q.setFromAxisAngle(Z, roll));
+  if (C.roll !== 0) cam.quaternion.multiply(_q.setFromAxisAngle(Z, C.roll));
   shake(cam.quaternion, Math.min(1.3, (S.shake || 0) + SHOT.wind) * SHAKE, t);
   setFov(cam, clamp(S.fov, 1, 170));
   cam.updateMatrixWorld();

@@ -26,7 +26,8 @@ const FROM_JET = (P) => P.why !== 'drop';
 
 // The fall direction, eased; the orbit's angle and whom it circles.
 const fall = new Vector3(0, -0.25, -1).normalize();
-let orbit = 0;
+// (numbers on a record: updated in place, where a module variable boxes anew)
+const O = { orbit: 0 };
 let circled = null;
 let was = '';
 
@@ -56,12 +57,12 @@ function end(me, dt) {
   // A new subject: the circle starts from where the camera already is.
   if (circled !== subj || was !== 'orbit') {
     const c = S.cam.position;
-    orbit = Math.atan2(c.x - SHOT.at.x, c.z - SHOT.at.z);
+    O.orbit = Math.atan2(c.x - SHOT.at.x, c.z - SHOT.at.z);
     circled = subj;
   }
-  orbit += ORBIT_W * dt;
+  O.orbit += ORBIT_W * dt;
   const R = p ? 25 : 17, H = p ? 5 : 7;
-  const s = Math.sin(orbit), c = Math.cos(orbit);
+  const s = Math.sin(O.orbit), c = Math.cos(O.orbit);
   SHOT.off.set(R * s, H, R * c);
   SHOT.look.set(5 * c, 0, -5 * s);
   SHOT.kind = 'orbit';
