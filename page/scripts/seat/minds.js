@@ -1,127 +1,168 @@
-// The computer rivals, for now only who they are and what they say: the roll of names
-// with their personalities, their lines and the Director's on the radio under their
-// plain names, and the grudges kept between matches. They choose no targets and take
-// no decisions: the ordinary computer pilot flies a rival's jet, and an empty jet flies
-// on level toward the storm's eye. Nobody begs but the cowards and the jokers.
-import { store } from '../core/state.js';
-import { clamp, random } from '../core/math.js';
-import { call } from '../audio/comms.js';
-import { L, agl, live, eye } from './game.js';
+// The computer rivals of a Last Seat match: who they are and what they say (seat/lines),
+// whom they remember between matches (seat/grudges), whom they chase (seat/chase), how
+// jets fly before anybody fights in them (seat/drive), the jets sent to stranded humans
+// (seat/help), and here the records made at the drop, the small decisions taken three
+// times a second, and the truces. Only the lead runs the rivals; every machine says
+// their lines for itself.
+import { S } from '../core/state.js';
+import { clamp, random, rnd } from '../core/math.js';
+import { up } from '../sim/plane.js';
+import { PILOTS, L, agl, live, alive, flying, news, nerve } from './game.js';
 import { out } from './seats.js';
+import { lead } from './link.js';
+import { ROLL, WAY, SAY, LINES, talk, say, hush } from './lines.js';
+import { memory, remember, draw, load, grudge } from './grudges.js';
+import { target, rival } from './chase.js';
+import { drive } from './drive.js';
+import { help } from './help.js';
 
 export { out, agl, live };
+export { ROLL, WAY, SAY, LINES, talk, say, memory, remember, draw, target, drive, help };
 
-export const ROLL = Object.freeze([
-  ['Viper', 'ice'], ['Moose', 'hot'], ['Pickles', 'coward'], ['Duchess', 'ice'], ['Sarge', 'old'],
-  ['Biscuit', 'joker'], ['Havoc', 'hot'], ['Lucky', 'joker'], ['Grandpa', 'old'], ['Noodle', 'coward'],
-  ['Frost', 'ice'], ['Diesel', 'hot'], ['Peanut', 'coward'], ['Smokes', 'old'], ['Jinx', 'joker'],
-  ['Mamba', 'ice'], ['Tank', 'hot'], ['Twitch', 'coward'], ['Whiskey', 'old'], ['Zippy', 'joker'],
-  ['Raven', 'ice'], ['Bones', 'old'], ['Turbo', 'hot'], ['Waffles', 'joker'], ['Hammer', 'hot'],
-  ['Ghost', 'ice'], ['Pops', 'old'], ['Bambi', 'coward'], ['Rooster', 'joker'],
-].map(([name, who]) => Object.freeze({ name, who })));
+// Skill added on easy, normal and hard.
+const DIFF = Object.freeze([-0.14, 0, 0.12]);
+const NAP = 0.33;
 
-export const WAY = Object.freeze({
-  hot: Object.freeze({ skill: 0.72, jumpy: 1.6, beg: 0 }),
-  coward: Object.freeze({ skill: 0.5, jumpy: 0.35, beg: 1 }),
-  ice: Object.freeze({ skill: 0.86, jumpy: 0.7, beg: 0.1 }),
-  joker: Object.freeze({ skill: 0.64, jumpy: 2, beg: 0.5 }),
-  old: Object.freeze({ skill: 0.78, jumpy: 0.5, beg: 0.4 }),
-});
-
-// Lines by moment, in the personalities' order hot, coward, ice, joker, old.
-const ORDER = Object.freeze(['hot', 'coward', 'ice', 'joker', 'old']);
-export const SAY = Object.freeze({
-  ride: ['Get off my plane!', "Oh no. Oh no, he's on my plane!", "You're on the wrong aircraft.", 'Hey! Get your own!', 'Get off my wing, kid!'],
-  hurt: ['No, no, no!', "Don't shoot! I'll help you, I swear!", 'That was a mistake.', "Well, that's not ideal!", "You've got nerve, I'll give you that."],
-  lost: ["That's my jet! Give it back!", 'Take it! Take the jet! Just let me live!', 'You owe me a jet.', 'Hope you\'re insured!', "I've had that jet for thirty years!"],
-  revenge: ["I'm coming for you!", 'Leave me alone!', 'I never miss twice.', 'Knock knock!', 'Come here, kid.'],
-  kill: ["Yeah! Who's next?", 'Did I get him? I got him?', 'One less.', 'Ha! Did you see that?', "That's how it's done."],
-  fall: ["You're dead! You hear me? Dead!", "I'm falling! I'm falling!", 'Disappointing.', "Parachute! Where's my parachute?", 'Not like this!'],
-  again: ['You again? Good!', "Oh great. It's you again.", 'I remember you.', 'Oh, this guy! I love this guy!', "You. I knew you'd be back."],
-  truce: ['Fine. You help me, I help you.', 'Thank you, thank you, thank you.', 'Agreed. For now.', 'Best friends forever!', 'Alright, kid. Stick with me.'],
-  betray: ['Truce is over, sucker!', "Sorry. I'm really sorry about this.", 'Nothing personal.', 'Just kidding!', "School's over."],
-  mine: ['Out of my way!', "Sorry. I'm really sorry about this.", 'Hold still.', 'Mine now!', 'Too slow.'],
-});
-
-const PRI = Object.freeze({ pri: 1 });
-
-export function talk(P, moment, pri = 0) {
-  if (!P || P.me || P.peer) return;
-  const lines = SAY[moment];
-  const k = ORDER.indexOf(P.who);
-  if (!lines || k < 0) return;
-  call(P.name, lines[k], pri ? PRI : undefined);
-}
-
-export function say(text, pri = 0) {
-  call('Director', text, pri ? PRI : undefined);
-}
-
-// The grudges: a name to a whole or half number 0..9, kept in the stored settings.
-export const memory = {};
-function loadMemory() {
-  const m = store.get('rivals', {});
-  for (const k of Object.keys(memory)) delete memory[k];
-  if (!m || typeof m !== 'object') return;
-  for (const r of ROLL) {
-    const v = m[r.name];
-    if (typeof v === 'number' && Number.isFinite(v)) memory[r.name] = clamp(v, 0, 9);
-  }
-}
-
-export function remember(name, k) {
-  if (typeof name !== 'string' || !Number.isFinite(k)) return;
-  loadMemory();
-  memory[name] = clamp((memory[name] || 0) + k, 0, 9);
-  store.set('rivals', { ...memory });
-}
-
-// The roll indices of a match's rivals, in random order.
-export function draw(count) {
-  const n = clamp(Math.floor(Number(count) || 0), 0, ROLL.length);
-  const all = ROLL.map((_, i) => i);
-  for (let i = all.length - 1; i > 0; i--) {
-    const j = Math.floor(random() * (i + 1));
-    const t = all[i]; all[i] = all[j]; all[j] = t;
-  }
-  return all.slice(0, n);
-}
-
-// The rivals' records for those roll indices, after the humans.
+// The rivals' records for those roll indices, after the humans: never more than the
+// places left, an unknown index read as the roll's first.
 export function cast(rolls, humans) {
-  loadMemory();
-  const list = [];
-  const h = Math.max(0, Math.floor(Number(humans) || 0));
-  for (let k = 0; k < rolls.length; k++) {
-    const r = ROLL[rolls[k]];
-    if (!r) continue;
+  hush();
+  load();
+  const h = clamp(Math.floor(Number(humans)) || 0, 0, PILOTS);
+  const list = Array.isArray(rolls) ? rolls : [];
+  const n = Math.min(list.length, PILOTS - h);
+  const extra = Number.isInteger(S.diff) && DIFF[S.diff] !== undefined ? DIFF[S.diff] : 0;
+  const made = [];
+  for (let j = 0; j < n; j++) {
+    const k = list[j];
+    const r = Number.isInteger(k) && k >= 0 && k < ROLL.length ? ROLL[k] : ROLL[0];
     const w = WAY[r.who];
-    const i = h + list.length;
-    list.push({
-      i, side: 99 + i, name: r.name, who: r.who, skill: w.skill, jumpy: w.jumpy, beg: w.beg,
-      hate: clamp((memory[r.name] || 0) / 9, 0, 1), nerve: 0.15 + random() * 0.35,
+    const i = j + h;
+    made.push({
+      i, side: 99 + i, name: r.name, who: r.who,
+      skill: clamp(w.skill + rnd(0.08) + extra, 0.36, 1), jumpy: w.jumpy, beg: w.beg,
+      hate: Math.min(1, grudge(r.name) * 0.34), nerve: 0.15 + random() * 0.35,
+      met: false, want: null, eyes: null, hop: false, hunt: 0, prey: null, run: '', acc: 0,
+      nap: random(), ally: false, asked: false, home: false,
     });
   }
-  return list;
+  return made;
 }
 
-export function target() { return undefined; }
+const human = (P) => !!P && (P.me || !!P.peer);
 
-const _e = { x: 0, y: 0, z: 0 };
-const _dir = { x: 0, y: 0, z: 0 };
-// An empty jet flies on level and turns for the eye once it strays past half the radius.
-export function drive(p, dt) {
-  if (p.pilot || !p.alive || p.gs) return undefined;
-  eye(p.pos, _e);
-  let dx = _e.x - p.pos.x, dz = _e.z - p.pos.z;
-  const d = Math.sqrt(dx * dx + dz * dz);
-  if (d > 0.5 * L.zone.r && d > 1) { dx /= d; dz /= d; } else { dx = p.f.x; dz = p.f.z; }
-  _dir.x = dx;
-  _dir.y = clamp((600 - agl(p.pos)) / 2000, -0.15, 0.3);
-  _dir.z = dz;
-  p.steer(dt, _dir, 0.3, false, false, 1);
-  return true;
+// Whether rival P offers a truce now.
+export function beg(P) {
+  if (!rival(P) || P.ally || P.asked) return false;
+  const w = WAY[P.who];
+  return !!w && random() < w.beg;
 }
 
-export function think() {}
-export function beg(P) { return !!P && P.beg >= 0.5; }
+// Somebody reeling in to or riding jet q.
+function ridden(q) {
+  const R = q.rider;
+  return !!R && R.alive && R.host === q && (R.ph === 'reel' || R.ph === 'ride');
+}
+
+// The hunting target: a random human on foot, or the player.
+function quarry() {
+  const P = L.P;
+  let n = 0;
+  for (let i = 0; i < P.length; i++) if (human(P[i]) && P[i].alive && P[i].ph === 'foot') n++;
+  if (!n) return L.me;
+  let k = Math.floor(random() * n);
+  for (let i = 0; i < P.length; i++) {
+    if (!(human(P[i]) && P[i].alive && P[i].ph === 'foot')) continue;
+    if (k-- === 0) return P[i];
+  }
+  return L.me;
+}
+
+function jump(R, q, cool) {
+  out(R, 'jump');
+  R.eyes = q;
+  R.cool = cool;
+}
+
+function betray(R) {
+  R.ally = false;
+  const p = R.plane;
+  if (p) {
+    p.foe = R.side;
+    if (p.ai) p.ai.tt = 0;
+  }
+  R.hate = 1;
+  talk(R, 'betray', 1);
+  news(R.name + ' has turned on you', true);
+}
+
+let hunting = 0;
+
+// One decision of rival R; T is the hunting target, n the pilots alive.
+function decide(R, T, n) {
+  const p = R.plane;
+  const seated = flying(R);
+  const ph = L.ro ? L.ro.ph : '';
+  if (seated) {
+    nerve(R, 0.0025);
+    // A condemned jet at last call: over to the one he wants.
+    if (ph === 'call' && p.doom) {
+      const q = R.want;
+      if (q && up(q) && q.pos.distanceToSquared(p.pos) <= 290 * 290) {
+        if (random() < 0.62) jump(R, q, 0.05);
+        return;
+      }
+    }
+    // Onto the jet he chases, when it is close ahead.
+    const q = p.ai ? p.ai.tgt : null;
+    const final = ph === 'intro' || ph === 'final';
+    if (q && up(q) && !R.hop && L.t > 26 && !final) {
+      const dx = q.pos.x - p.pos.x, dy = q.pos.y - p.pos.y, dz = q.pos.z - p.pos.z;
+      if (dx * dx + dy * dy + dz * dz <= 190 * 190 && dx * p.f.x + dy * p.f.y + dz * p.f.z > 0) {
+        const man = !!q.pilot && human(q.pilot);
+        const weak = p.hp < 40 || (!!p.arms && p.arms.empty);
+        if (!(man && (ridden(q) || L.t < 45)) && random() < 0.33 * 0.075 * R.jumpy * (weak ? 3 : 1)) {
+          R.hop = true;
+          jump(R, q, 0.1);
+          return;
+        }
+      }
+    }
+    // Hunting a pilot on foot.
+    if (T && T.alive && T.ph === 'foot' && !R.ally && !(R.hunt > 0)
+      && T.pos.distanceToSquared(p.pos) <= 5200 * 5200) {
+      const lit = T.lit > 0;
+      const hate = Number.isFinite(R.hate) ? R.hate : 0;
+      if (hunting < (lit ? 2 : 1) && random() < 0.33 * (lit ? 0.6 : 0.11 + 0.1 * hate)) {
+        R.hunt = 26;
+        R.prey = T;
+        R.run = 'in';
+        R.acc = 0;
+        hunting++;
+      }
+    }
+  }
+  // A truce lasts while there are others to fight.
+  if (R.ally && n <= 2) betray(R);
+}
+
+// The decisions, every step of the lead unless time is stopped.
+export function think(dt) {
+  if (!L.on || !lead() || !(dt > 0)) return;
+  help(dt);
+  const T = quarry();
+  const P = L.P;
+  const n = alive().length;
+  hunting = 0;
+  for (let i = 0; i < P.length; i++) if (P[i].alive && P[i].hunt > 0) hunting++;
+  for (let i = 0; i < P.length; i++) {
+    const R = P[i];
+    if (!R.alive || !rival(R)) continue;
+    if (R.hunt > 0) R.hunt = Math.max(0, R.hunt - dt);
+    if (!(typeof R.nap === 'number' && R.nap === R.nap)) R.nap = random();
+    R.nap -= dt;
+    if (R.nap > 0) continue;
+    R.nap = R.nap + NAP > 0 ? R.nap + NAP : NAP;
+    decide(R, T, n);
+  }
+}
