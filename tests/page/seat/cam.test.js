@@ -14,6 +14,7 @@ import { sit, out } from '../../../page/scripts/seat/seats.js';
 import * as B from '../../../page/scripts/seat/bodies.js';
 import { snap, kindShown } from '../../../page/scripts/seat/cam.js';
 import { SHOT } from '../../../page/scripts/seat/shots.js';
+import { riding } from '../../../page/scripts/seat/nerve.js';
 
 const { L, S } = F;
 const close = (a, b, e, what) => assert.ok(Math.abs(a - b) <= e, `${what}: ${a} is not within ${e} of ${b}`);
@@ -83,6 +84,19 @@ describe('who places the camera', () => {
       assert.equal(kindShown(), 'ride');
       const o = rel(p.pos);
       assert.ok(o.dot(p.f) < -5 && o.dot(p.r) < -2, 'behind and to the left, on the jet\'s axes');
+    }],
+    ['on a missile', () => {
+      sit(L.me, F.empties()[0]);
+      L.me.nerve = 1;
+      F.tap('Digit1');
+      const m = riding();
+      assert.ok(m && L.me.ph === 'missile', 'riding a missile');
+      return m;
+    }, true, (m) => {
+      assert.equal(kindShown(), 'missile');
+      const d = new Vector3(Math.sin(m.yaw) * Math.cos(m.pit), Math.sin(m.pit), -Math.cos(m.yaw) * Math.cos(m.pit));
+      assert.ok(rel(L.me.pos).dot(d) < -6 && view().dot(d) > 0.95, 'behind it, looking where it goes');
+      assert.equal(S.cam.fov, 94);
     }],
     ['flying a jet', () => { const p = F.empties()[0]; sit(L.me, p); return p; }, undefined, (p) => {
       assert.equal(kindShown(), 'jet');
