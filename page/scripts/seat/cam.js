@@ -84,6 +84,7 @@ export function camera(dt) {
   const turned = SHOT.kind !== kind || SHOT.subj !== subj;
   kind = SHOT.kind;
   subj = SHOT.subj;
+  if (!Number.isFinite(S.fov)) S.fov = SHOT.fov;
   if (was || (off.lengthSq() < 1e-6 && look.lengthSq() < 1e-6)) cut();
   else {
     if (turned) {
