@@ -1,147 +1,121 @@
-// Start-up figures: time from navigation to the home screen in headless chromium,
-// from launch to the home screen in the desktop app under a virtual display, and
-// the bytes the page streams on the way. Prints figures; asserts nothing.
+// Start-up figures: each start-up step, navigation to the home screen and launch to
+// the home screen, in headless chromium and in the desktop app under a virtual
+// display; the bytes the page streams on the way. Prints figures; asserts nothing.
 //
 //   node tools/bench-boot.mjs [path/to/skarvel] [runs]
 //
+// Both read the page's own timeline (its step measures and the home mark): chromium
+// through playwright, the app through the line the shell prints when started with
+// SKARVEL_BENCH_BOOT=1. Launch to home is the page's time origin plus its home mark,
+// less the moment the browser or the app was started.
+//
 // Goal: the app within 1.1 times chromium's launch-to-home time.
-import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
-import { open, ARTIFACTS } from '../tests/browser/harness.js';
-import { appEnv, launch, startXvfb, waitFor, x11 } from '../tests/app/harness.mjs';
+import { open } from '../tests/browser/harness.js';
+import { appEnv, launch, screenshot, startXvfb, waitFor } from '../tests/app/harness.mjs';
+import { WINDOW, mappedWindow } from '../tests/app/app-check.mjs';
 import { STEP_PREFIX } from '../page/scripts/core/steps.js';
-import { WINDOW, HOME_LIKE, mappedWindow, unlike, windowShot } from '../tests/app/app-check.mjs';
 
 const [exe, runsArg] = process.argv.slice(2);
 const RUNS = Math.max(1, Number(runsArg) || 3);
 const HOME = '!document.getElementById("home").hidden && document.getElementById("load").hidden';
+const LINE = 'boot-steps ';
+// The shell gives up 300 s after the page has loaded; the window maps well before.
+const MAP_MS = 60000, LINE_MS = 330000;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const load = () => loadavg().map((n) => n.toFixed(1)).join(' ');
 
-async function chromiumRun(shotFile) {
+async function chromiumRun() {
   const t0 = Date.now();
   const h = await open({ width: WINDOW.w, height: WINDOW.h });
   try {
     await h.goto('/index.html');
     await h.until(HOME, 300000);
-    const launchMs = Date.now() - t0;
     const r = await h.eval(async (STEP) => {
       const nav = performance.getEntriesByType('navigation')[0];
       const res = performance.getEntriesByType('resource');
       const all = [nav, ...res];
       // The same module instance the page loaded: its anisotropy measurement.
       const { filtering } = await import('/scripts/render/filtering.js');
+      // In the order the shell gives the app's: by start, the shorter first.
       const steps = performance.getEntriesByType('measure').filter((e) => e.name.startsWith(STEP))
-        .map((e) => [e.name.slice(STEP.length), e.duration]);
+        .sort((a, b) => a.startTime - b.startTime || a.duration - b.duration)
+        .map((e) => ({ name: e.name.slice(STEP.length), start: e.startTime, ms: e.duration }));
       return {
         steps,
         probe: filtering.probe,
-        homeMs: performance.getEntriesByName('skarvel-home')[0].startTime,
+        origin: performance.timeOrigin,
+        home: performance.getEntriesByName('skarvel-home')[0].startTime,
         bytes: all.reduce((n, e) => n + (e.decodedBodySize || 0), 0),
         files: all.length,
         biggest: res.sort((a, b) => b.decodedBodySize - a.decodedBodySize).slice(0, 4)
           .map((e) => [new URL(e.name).pathname, e.decodedBodySize]),
       };
     }, STEP_PREFIX);
-    if (shotFile) {
-      await h.page.waitForFunction(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
-      await h.page.screenshot({ path: shotFile, timeout: 120000 });
-    }
-    return { ...r, launchMs };
+    return { ...r, launch: r.origin + r.home - t0 };
   } finally {
     await h.close();
   }
 }
 
-// The splash bar's track (a 2 px line) in a window of w x h, laid out by chromium.
-async function trackAt(w, hh) {
-  const h = await open({ width: w, height: hh });
-  try {
-    await h.goto('/index.html');
-    return await h.eval(() => {
-      const r = document.querySelector('#load .track').getBoundingClientRect();
-      return { x: Math.round(r.left), y: Math.round(r.top), w: Math.round(r.width) };
-    });
-  } finally {
-    await h.close();
-  }
-}
-
-// How far the splash bar is filled, 0..100, read off the screen: its fill runs from
-// ice blue to white over a dark track.
-function barSeen(display, g, t) {
-  const txt = x11(display, 'import', ['-window', 'root', '-crop', `${t.w}x1+${g.x + t.x}+${g.y + t.y}`, '-depth', '8', 'txt:-']);
-  let lit = 0, n = 0;
-  for (const m of txt.matchAll(/\((\d+),(\d+),(\d+)/g)) {
-    n++;
-    if (Number(m[1]) + Number(m[2]) + Number(m[3]) > 420) lit++;
-  }
-  return n ? (100 * lit) / n : 0;
-}
-
-// The splash's steps by the bar's stops (see boot): each starts when the bar first
-// reaches its stop.
-const STOPS = [['mountains', 3], ['clouds', 63], ['sky', 71], ['jets', 79], ['crew, menus', 84],
-  ['systems, first frame', 88], ['home', 95]];
-
-async function appRun(ref, display, track) {
+// One start of the app with the setting: its line, read off its standard output.
+async function appRun(display, n) {
   const home = mkdtempSync(path.join(tmpdir(), 'skarvel-bench-'));
-  const shot = path.join(home, 'shot.png');
   const t0 = Date.now();
-  const run = launch(exe, appEnv(display, home));
+  const run = launch(exe, appEnv(display, home, { SKARVEL_BENCH_BOOT: '1' }));
+  const stage = (what) => `app run ${n}: ${what}`;
+  const alive = () => {
+    if (run.code !== undefined) throw new Error(stage(`the app ended (${run.code}): ${run.stderr}`));
+    const said = /^skarvel: boot steps: .*$/m.exec(run.stderr);
+    if (said) throw new Error(stage(said[0]));
+  };
   try {
-    const { g } = await waitFor('the window to map', () => mappedWindow(display), 60000);
-    if (!track || g.w !== track.size[0] || g.h !== track.size[1]) console.error(`app window ${g.w}x${g.h} at ${g.x},${g.y}`);
+    await waitFor(stage('the window to map'), () => (alive(), mappedWindow(display)), MAP_MS);
     const mapped = Date.now() - t0;
-    // The bar, polled until the splash is gone: full, and then no longer there. Where
-    // the window is not the size the bar was laid out for, the home screen is known by
-    // its likeness to chromium's picture instead.
-    const seen = {};
-    let polls = 0, read = false;
-    // A start that outlasts the wait still reports the steps it was seen to take.
-    const reached = await waitFor('the home screen', () => {
-      if (run.code !== undefined) throw new Error('the app ended: ' + run.stderr);
-      const now = mappedWindow(display);
-      const w = now ? now.g : g;
-      if (track && w.w === track.size[0] && w.h === track.size[1]) {
-        read = true;
-        const pc = barSeen(display, w, track), t = Date.now() - t0;
-        for (const [name, at] of STOPS) if (pc >= at && seen[name] === undefined) seen[name] = t;
-        // Full, or seen nearly full, and now gone: the white-out may fall between polls.
-        const late = seen.home !== undefined || seen['systems, first frame'] !== undefined;
-        if (late && pc < 50) {
-          if (seen.home === undefined) seen.home = t;
-          return true;
-        }
-        return false;
-      }
-      if (read || ++polls % 5) return false;
-      return unlike(windowShot(display, w, shot), ref) < HOME_LIKE;
-    }, 600000).then(() => true, (err) => { console.error(`app: ${err.message}`); return false; });
-    const end = reached ? Date.now() - t0 : NaN;
-    // Each step's time: from its stop to the next one seen (a step too quick for the
-    // polling shares its time with the one before).
-    const steps = [];
-    const at = STOPS.map(([name]) => [name, seen[name]]).filter(([, v]) => v !== undefined);
-    for (let i = 0; i < at.length; i++) steps.push([at[i][0], (i + 1 < at.length ? at[i + 1][1] : end) - at[i][1]]);
-    return { mapped, homeMs: end, steps, first: at.length ? at[0][1] : NaN };
+    const text = await waitFor(stage('the boot-steps line'), () => {
+      alive();
+      return run.stdout.split('\n').find((l) => l.startsWith(LINE));
+    }, LINE_MS);
+    const seen = Date.now() - t0;
+    const r = JSON.parse(text.slice(LINE.length));
+    return { steps: r.steps, home: r.home, launch: r.origin + r.home - t0, mapped, late: seen - (r.origin + r.home - t0) };
+  } catch (e) {
+    screenshot(display, `bench-boot-${n}`);
+    console.error(run.stderr.split('\n').filter((l) => l && !l.startsWith('dbus-daemon')).join('\n'));
+    throw e;
   } finally {
     await run.stop();
     rmSync(home, { recursive: true, force: true });
   }
 }
 
-mkdirSync(ARTIFACTS, { recursive: true });
-const ref = path.join(ARTIFACTS, 'bench-boot-browser.png');
+// A figure over the runs: median, and the spread where there are several.
+function figure(xs) {
+  const v = xs.filter(Number.isFinite);
+  if (!v.length) return '-';
+  const m = median(v).toFixed(0);
+  return v.length > 1 ? `${m} (${Math.min(...v).toFixed(0)}-${Math.max(...v).toFixed(0)})` : m;
+}
+const stepMs = (runs, name) => runs.map((r) => (r.steps.find((s) => s.name === name) || { ms: NaN }).ms);
+
+function table(columns) {
+  const names = [];
+  for (const [, runs] of columns) for (const r of runs) for (const s of r.steps) if (!names.includes(s.name)) names.push(s.name);
+  const rows = [['ms, median (min-max)', ...columns.map(([title]) => title)]];
+  for (const name of names) rows.push([name, ...columns.map(([, runs]) => figure(stepMs(runs, name)))]);
+  rows.push(['navigation to home', ...columns.map(([, runs]) => figure(runs.map((r) => r.home)))]);
+  rows.push(['launch to home', ...columns.map(([, runs]) => figure(runs.map((r) => r.launch)))]);
+  const width = rows[0].map((_, i) => Math.max(...rows.map((r) => r[i].length)));
+  for (const r of rows) console.log('  ' + r.map((c, i) => (i ? c.padStart(width[i]) : c.padEnd(width[i]))).join('   '));
+}
+
+console.log(`load average at the start: ${load()}`);
 const chrome = [];
-for (let i = 0; i < RUNS; i++) chrome.push(await chromiumRun(i === 0 ? ref : null));
+for (let i = 0; i < RUNS; i++) chrome.push(await chromiumRun());
 const c = chrome[0];
-// Each start-up step: the median over the runs of that step's own time.
-const stepMs = (runs, name) => median(runs.map((r) => (r.steps.find(([n]) => n === name) || [0, NaN])[1]));
-console.log('chromium steps: ' + c.steps.map(([name]) => `${name} ${stepMs(chrome, name).toFixed(0)} ms`).join(', '));
-console.log(`chromium: navigation to home ${median(chrome.map((r) => r.homeMs)).toFixed(0)} ms, ` +
-  `launch to home ${median(chrome.map((r) => r.launchMs))} ms (median of ${RUNS})`);
 console.log(`streamed: ${(c.bytes / 1e6).toFixed(2)} MB in ${c.files} files; largest ` +
   c.biggest.map(([p, n]) => `${p} ${(n / 1e6).toFixed(2)} MB`).join(', '));
 if (c.probe) {
@@ -149,27 +123,26 @@ if (c.probe) {
     `anisotropic: ${c.probe.ok ? 'kept' : 'left out'}`);
 }
 
+const columns = [[`chromium x${RUNS}`, chrome]];
 if (!exe) {
   console.log('app: no executable given (node tools/bench-boot.mjs build/src/main/skarvel)');
 } else {
   const x = await startXvfb();
   try {
     const app = [];
-    const track = { ...(await trackAt(WINDOW.w, WINDOW.h)), size: [WINDOW.w, WINDOW.h] };
-    for (let i = 0; i < RUNS; i++) app.push(await appRun(ref, x.display, track));
-    const a = median(app.map((r) => r.homeMs)), b = median(chrome.map((r) => r.launchMs));
-    console.log(`app: window mapped after ${median(app.map((r) => r.mapped))} ms, launch to home ${a} ms ` +
-      `(median of ${RUNS}; seen by screen polling, so up to a poll later)`);
-    console.log(`app / chromium launch to home: ${(a / b).toFixed(2)} (goal 1.10 or less)`);
-    const named = app[0].steps.map(([name]) => name);
-    if (named.length) {
-      console.log(`app steps, by the splash bar on screen (median of ${RUNS}): launch to the bar moving ` +
-        `${median(app.map((r) => r.first)).toFixed(0)} ms, ` +
-        named.map((n) => `${n} ${stepMs(app, n).toFixed(0)} ms`).join(', ') + ' (home: until the splash is gone)');
-    } else {
-      console.log('app steps: the window is not the size the bar was laid out for; no steps read');
-    }
+    for (let i = 0; i < RUNS; i++) app.push(await appRun(x.display, i + 1));
+    columns.push([`app x${RUNS}`, app]);
+    console.log(`app: window mapped after ${figure(app.map((r) => r.mapped))} ms; its line seen ` +
+      `${figure(app.map((r) => r.late))} ms after the home mark (the shell asks every 100 ms)`);
+    const ratio = median(app.map((r) => r.launch)) / median(chrome.map((r) => r.launch));
+    console.log(`app / chromium launch to home: ${ratio.toFixed(2)} (goal 1.10 or less)`);
+  } catch (e) {
+    // Chromium's figures still print; the run ends failed, by the stage's name.
+    console.error(e.message);
+    process.exitCode = 1;
   } finally {
     x.proc.kill();
   }
 }
+table(columns);
+console.log(`load average at the end: ${load()}`);

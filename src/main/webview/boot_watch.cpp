@@ -46,15 +46,20 @@ void BootWatch::stop() {
 
 gboolean BootWatch::tick(gpointer data) {
   auto* self = static_cast<BootWatch*>(data);
-  if (g_get_monotonic_time() >= self->deadline_us_) {
-    std::fprintf(stderr, "skarvel: boot steps: gave up after %u s without the home mark%s%s\n", kBootGiveUpS,
-                 self->last_error_.empty() ? "" : "; last answer: ", self->last_error_.c_str());
+  std::int64_t now = g_get_monotonic_time();
+  if (now >= self->deadline_us_) {
+    std::string waiting =
+        self->asking_ ? "; a question unanswered for " + std::to_string((now - self->asked_us_) / 1000000) + " s" : "";
+    std::fprintf(stderr, "skarvel: boot steps: gave up after %u s without the home mark (%u answers%s)%s%s\n",
+                 kBootGiveUpS, self->answers_, waiting.c_str(), self->last_error_.empty() ? "" : "; last answer: ",
+                 self->last_error_.c_str());
     self->timer_ = 0;
     self->over_ = true;
     return G_SOURCE_REMOVE;
   }
   if (!self->asking_ && self->view_) {
     self->asking_ = true;
+    self->asked_us_ = now;
     std::string_view script = boot_steps_script();
     webkit_web_view_evaluate_javascript(self->view_, script.data(), static_cast<gssize>(script.size()), kWorld, nullptr,
                                         self->cancel_.get(), &BootWatch::answered, self);
@@ -70,6 +75,7 @@ void BootWatch::answered(GObject* view, GAsyncResult* result, gpointer data) {
   if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   auto* self = static_cast<BootWatch*>(data);
   self->asking_ = false;
+  ++self->answers_;
   if (self->over_) return;
   if (!value) {
     // Between documents, or the page's process starting again: asked again next time.

@@ -36,7 +36,11 @@ class BootWatch {
   bool asking_ = false;  // one question in flight at a time: a busy page answers late
   bool over_ = false;
   std::int64_t deadline_us_ = 0;
-  std::string last_error_;  // why the last question got no answer, for the giving up
+  // For the giving up: answers had, when the open question was asked, and why
+  // the last one brought no value.
+  unsigned answers_ = 0;
+  std::int64_t asked_us_ = 0;
+  std::string last_error_;
 };
 
 }  // namespace skarvel::webview
