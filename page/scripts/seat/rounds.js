@@ -143,6 +143,7 @@ export function fix(p) {
   p.hp = 100;
   p.fireT = 0;
   p.stunT = 0;
+  p.stunHud = 0;
   p.leak = false;
   p.limp = 0;
   p.doom = false;

@@ -71,9 +71,21 @@ describe('a seeded solo match, round by round', () => {
     for (let seed = 1; seed <= 12; seed++) {
       F.match({ seed });
       const drawn = [];
+      const planes = S.planes.length;
       // Every phase cut to one step; nobody has sat down yet, so no horn finishes anyone.
       F.W.until(() => {
-        if (L.ro.ph === 'scramble' && !drawn[L.ro.n - 1]) drawn[L.ro.n - 1] = [...L.ro.tw];
+        if (L.ro.ph === 'scramble' && !drawn[L.ro.n - 1]) {
+          const n = L.ro.n;
+          drawn[n - 1] = [...L.ro.tw];
+          const gold = S.planes.filter((p) => p.gold && p.alive);
+          assert.equal(gold.length, n === 1 ? 0 : 1, `seed ${seed}: golden jets in round ${n}`);
+          // A golden and an empty jet each round after the first, thirty being alive.
+          assert.equal(S.planes.length, planes + 2 * (n - 1), `seed ${seed}: jets brought in by round ${n}`);
+          for (const p of gold) close(p.sp, 150, 1e-9, 'the golden jet\'s speed');
+          // Nobody has scored: the bounty goes to the first pilot, the player.
+          assert.deepEqual(L.P.filter((P) => P.bounty), L.ro.tw.includes('bounty') ? [L.me] : [], `seed ${seed}: the bounty`);
+          if (L.ro.tw.includes('bounty')) assert.ok(news('The bounty is on you', true));
+        }
         L.ro.t = Math.min(L.ro.t, F.DT / 2);
         return L.ro.ph === 'intro';
       }, 2);
@@ -186,6 +198,34 @@ describe('a seeded solo match, round by round', () => {
     assert.ok(L.over && L.over.win, 'the player won');
     assert.ok(said('Last one flying! Cut! Print it!') && news('Last one flying', true));
   });
+});
+
+describe('a guest announces for itself', () => {
+  // [the lead's phase and round, what this machine says, what it shows]
+  const turns = [
+    ['scramble', 1, null, null],
+    ['scramble', 2, 'Round two!', null],
+    ['call', 2, 'Last call! Find a seat!', 'Last call'],
+    ['rest', 2, 'Time!', null],
+    ['intro', 4, 'The final. No more truces.', null],
+    ['final', 4, null, 'Fight'],
+  ];
+  for (const [ph, n, line, big] of turns) {
+    test(`the lead's ${ph} of round ${n}: ${line || big || 'nothing new'}`, () => {
+      F.match({ seed: 2 });
+      F.W.run(0.2);
+      const p = seatMe();
+      p.hp = 40;
+      if (ph === 'scramble' && n === 1) L.ro.ph = 'call';
+      R.mirror([n, ph, 5, 20, 5000, 3700, 1, 0, 9, 4900], []);
+      assert.deepEqual([L.ro.ph, L.ro.n, L.zone.r], [ph, n, 4900]);
+      if (line) assert.ok(said(line), line);
+      if (big) assert.ok(news(big, true), big);
+      if (!line && !big) assert.ok(!said('Round one!') && L.feed.every((f) => f.text !== 'Last call'));
+      if (ph === 'rest') close(p.hp, 85, 1e-9, 'the player patched up');
+      if (ph === 'intro') assert.deepEqual(L.ro.cast.map((P) => P.name), rivals().map((P) => P.name));
+    });
+  }
 });
 
 describe('the twists at work', () => {
