@@ -1,7 +1,7 @@
-// The missile ride: the player leaves the jet on a missile three times the size of a
-// drone, steers it a little while it steers itself toward whatever lies ahead, and
-// either steps off (the missile flies on at its lock) or goes up with it and is
-// thrown clear. Records and their models are pooled; a step allocates nothing.
+// The missile ride: the player leaves the jet on a hunter drone's body grown big
+// enough to kneel on, steers it a little while it steers itself toward whatever lies
+// ahead, and either steps off (the missile flies on at its lock) or goes up with it
+// and is thrown clear. Records and their models are pooled; a step allocates nothing.
 import { Vector3, Quaternion } from 'three';
 import { S, key, hit } from '../core/state.js';
 import { clamp, ease, random, X, Y, Z, q1 } from '../core/math.js';
@@ -45,7 +45,6 @@ const wrapA = (a) => a - Math.round(a / (2 * Math.PI)) * 2 * Math.PI;
 const axis = (a, b, c, d) => (key[a] || key[b] ? 1 : 0) - (key[c] || key[d] ? 1 : 0);
 
 export const riding = () => ride;
-export const looseCount = () => loose.length;
 
 function model() {
   try {
