@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import * as F from './fixture.js';
 import { said } from '../fixtures/world.js';
 import { near } from '../../../page/scripts/core/math.js';
+import { on } from '../../../page/scripts/core/plug.js';
 import { groundH } from '../../../page/scripts/render/world.js';
 import { jets } from '../../../page/scripts/seat/game.js';
 import { sit } from '../../../page/scripts/seat/seats.js';
@@ -20,6 +21,8 @@ const close = (a, b, e, what) => assert.ok(Math.abs(a - b) <= e, `${what}: ${a} 
 const news = (text, big) => L.feed.some((n) => n.text === text && (big === undefined || n.big === big));
 const living = () => L.P.filter((P) => P.alive);
 const rivals = () => L.P.filter((P) => P.alive && !P.me);
+const blasts = [];
+on('hurt', (p, d, from, how) => { if (how === 'blast' && L.on) blasts.push([d, from]); });
 const fromEye = (p) => Math.hypot(near(L.zone.x, p.x) - p.x, near(L.zone.z, p.z) - p.z);
 
 // The player in an empty jet, and a guard run after every step that keeps that jet
@@ -264,14 +267,17 @@ describe('the twists at work', () => {
     F.W.run(3);
   });
 
-  test('a bombardment on a flying player: shells on the red rings, at most nine coming, the jet hurt', () => {
+  test('a bombardment on a flying player: shells every 0.42 s, at most nine coming, blasts that blame nobody', () => {
     F.match({ seed: 2 });
     F.W.run(0.2);
-    const p = seatMe();
+    seatMe();
     L.ro.tw.push('guns');
     let most = 0;
-    F.W.until(() => false, 6, F.DT, () => { guard(); most = Math.max(most, R.shells.length); p.hp = 100; });
+    blasts.length = 0;
+    F.W.until(() => false, 6, F.DT, () => { guard(); most = Math.max(most, R.shells.length); });
     assert.ok(most >= 3 && most <= 9, `${most} shells coming at once`);
+    assert.ok(blasts.length > 0, 'some jet caught in a burst');
+    assert.ok(blasts.every(([d, from]) => d > 0 && d <= 66 && from === null), JSON.stringify(blasts.map((b) => b[0])));
   });
 
   test('the Switch: at zero everybody trades jets, the player first', () => {
