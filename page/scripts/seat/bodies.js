@@ -640,7 +640,8 @@ export function step(dt) {
     }
     if (!(p.wired > 1e-9) || stopped) continue;
     p.wired -= dt;
-    if (p.wired > 0) continue;
+    // A fuse a rounding error above its spent mark would never go off.
+    if (p.wired > 1e-9) continue;
     p.wired = 1e-9;
     if (!p.alive || !mineToRun(p)) continue;
     const W = p.wiredBy;

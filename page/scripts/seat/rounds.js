@@ -275,7 +275,6 @@ function lastCall() {
 }
 
 const LOSERS = [];
-const FUSE_EPS = 2e-9;
 const DOOMED = [];
 
 function finish(P, quiet) {
@@ -306,12 +305,11 @@ function horn() {
   }
   if (me) finish(me, false);
   LOSERS.length = 0;
-  // One after another, with nobody to blame. The fuse's count ends a hair early: a
-  // fuse left a rounding error above zero would never go off.
+  // One after another, with nobody to blame.
   let k = 0;
   for (let i = 0; i < DOOMED.length; i++) {
     const p = DOOMED[i];
-    p.wired = (p === mine ? 0.02 : 0.02 + 0.09 * k++) - FUSE_EPS;
+    p.wired = p === mine ? 0.02 : 0.02 + 0.09 * k++;
     p.wiredBy = null;
   }
   DOOMED.length = 0;

@@ -7,7 +7,7 @@
 import { Quaternion, Vector3 } from 'three';
 import { S } from '../core/state.js';
 import { plug, ask } from '../core/plug.js';
-import { clamp, ease, random, rnd, X, Y, Z } from '../core/math.js';
+import { clamp, ease, random, rnd, X, Y, Z, seeded } from '../core/math.js';
 import { groundH } from '../render/world.js';
 import { cloudAt } from '../world/sight.js';
 import { sfx } from '../audio/audio.js';
@@ -376,13 +376,15 @@ export function knock(k, dir) {
 }
 
 // The camera's tremble of strength k: two hums and a little grit, not white noise.
+// The grit has a source of its own: drawn frames must not change a seeded flight.
+const grit = seeded(11);
 export function tremble(out, k) {
   if (!finite(k) || k === 0) return out.identity();
   const t = S.time;
   const a = 0.55 * Math.sin(71 * t) + 0.45 * Math.sin(113 * t + 1.3);
   const b = 0.55 * Math.sin(83 * t + 2.1) + 0.45 * Math.sin(127 * t);
   const c = Math.sin(59 * t + 0.7);
-  out.set((0.65 * a + rnd(0.45)) * k, (0.65 * b + rnd(0.45)) * k, 0.6 * c * k, 1);
+  out.set((0.65 * a + 0.45 * (2 * grit() - 1)) * k, (0.65 * b + 0.45 * (2 * grit() - 1)) * k, 0.6 * c * k, 1);
   return out.normalize();
 }
 
