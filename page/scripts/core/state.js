@@ -17,6 +17,8 @@ export const S = {
   // Mode, time and frames.
   mode: 'load', time: 0, frame: 0, last: 0, slow: [], rz: null, fade: 1, fadeTo: 1, fadeFn: null,
   started: false, rep: null,
+  // Time stopped for all but one pilot: no projectile moves, held planes stand.
+  still: false,
   // Settings.
   view: 0, invert: false, assist: true, diff: 1, quality: 'auto', scale: 1, voice: true,
   replays: true, skin: 'grey', craft: 'lancer', wing: '', wx: 'auto', gameId: 'waves', team: 0,

@@ -79,8 +79,8 @@ export const acts = Object.freeze({
   },
   freeze(i) {
     const P = pilotAt(i);
-    if (!P || !P.alive) return;
-    stopTime(P);
+    // While time already stands still a repeated order changes nothing, shown or not.
+    if (!P || !P.alive || !stopTime(P)) return;
     L.flash = 0.7;
     say('Everybody freeze!', 1);
     news(P.name + ' stopped time', true, '#9fd8ff');
