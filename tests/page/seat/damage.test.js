@@ -48,7 +48,8 @@ describe('extra damage', () => {
   test('extra damage that finishes a jet kills it once, in the shooter\'s name', () => {
     const js = F.empties();
     sit(L.P[1], js[1]);
-    js[3].hp = 12;
+    // Armour only ever lessens a hit: the hit itself leaves the jet flying, the glass finishes it.
+    js[3].hp = 10.5;
     L.ro.tw.push('glass');
     js[3].hurt(10, js[1], 'gun');
     assert.equal(js[3].alive, false);
