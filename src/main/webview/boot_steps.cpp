@@ -1,8 +1,8 @@
 #include "webview/boot_steps.h"
 
-#include <cmath>
-
 #include "webview/message_text.h"
+
+#include <cmath>
 
 namespace skarvel::webview {
 

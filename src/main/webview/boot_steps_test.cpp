@@ -4,8 +4,8 @@
 #include "webview/boot_steps.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 

@@ -1,11 +1,11 @@
 #include "webview/boot_watch.h"
 
+#include "webview/boot_steps.h"
+
 #include <cstdio>
 #include <memory>
 #include <string_view>
 #include <variant>
-
-#include "webview/boot_steps.h"
 
 namespace skarvel::webview {
 

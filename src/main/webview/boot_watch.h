@@ -3,12 +3,12 @@
 // timeline is read every kBootPollMs until the home mark shows, and the one
 // line goes to standard output; after kBootGiveUpS, or on an answer that is
 // refused, it says so on standard error instead. Lives on the event-loop thread.
+#include "webview/gobject.h"
+
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
 #include <string>
-
-#include "webview/gobject.h"
 
 namespace skarvel::webview {
 
