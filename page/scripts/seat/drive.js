@@ -190,11 +190,12 @@ function gunSound(p) {
   sfx.foeGun(_v);
 }
 
-// One round at where the prey was half a second ago, off to one side of him.
+// One round at where the prey was half a second ago, sprayed across his path: a man
+// who keeps moving sideways leaves the burst behind him.
 function round(p, Q) {
   const dx = Q.pos.x - p.pos.x, dz = Q.pos.z - p.pos.z;
   const l = Math.sqrt(dx * dx + dz * dz) || 1;
-  const off = (random() < 0.5 ? -1 : 1) * (16 + rnd(9));
+  const off = rnd(16 + rnd(9));
   _aim.copy(Q.pos).addScaledVector(Q.vel, -0.5);
   _aim.x += (-dz / l) * off;
   _aim.z += (dx / l) * off;

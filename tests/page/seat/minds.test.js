@@ -471,7 +471,7 @@ describe('rivals before they fight', () => {
 
 describe('strafing', () => {
   // Rival R running in at the player on foot from d m, level, his nose on him.
-  function run(d) {
+  function run0(d) {
     const me = onFoot();
     const js = F.empties();
     const R = L.P[1];
@@ -490,36 +490,42 @@ describe('strafing', () => {
     // [step, steps, rounds at most, rounds at least]
     const cases = [[DT, 60, 21, 19], [5, 1, 1, 1], [0.5, 3, 3, 1]];
     for (const [dt, n, most, least] of cases) {
-      const { p } = run(1100);
+      const { p } = run0(1100);
       const b0 = S.bullets.length;
       for (let k = 0; k < n; k++) M.drive(p, dt);
       const fired = S.bullets.length - b0;
       assert.ok(fired <= most && fired >= least, `steps of ${dt} s: ${fired} rounds`);
     }
-    const { R, p, me } = run(1100);
+    const { R, p, me } = run0(1100);
     M.drive(p, DT);
     p.pos.z = me.pos.z + 300;
     M.drive(p, DT);
     assert.deepEqual([R.run, R.acc], ['away', 0]);
   });
 
-  test('the rounds walk in beside the prey, never on a line behind the jet', () => {
-    const { p, me } = run(1000);
-    const b0 = S.bullets.length;
-    for (let k = 0; k < 30; k++) M.drive(p, DT);
-    const shot = S.bullets.slice(b0);
-    const offs = [];
-    assert.ok(shot.length >= 8);
-    for (const b of shot) {
-      assert.equal(b.dmg, 26);
-      // Where the round crosses the prey's distance along z, it is 7..25 m to his side.
-      const t = (me.pos.z - b.z) / b.vz;
-      const off = Math.abs(b.x + b.vx * t - me.pos.x);
-      assert.ok(t > 0 && off > 3 && off < 28, `off by ${off.toFixed(1)} m`);
-      offs.push(off);
-    }
-    assert.ok(offs.reduce((a, b) => a + b, 0) / offs.length > 8, 'beside him, not on him');
-  });
+  // The prey's sideways speed, m/s: the burst is centred where he was half a second ago.
+  for (const run of [0, 12]) {
+    test(`a burst sprayed across a prey moving sideways at ${run} m/s`, () => {
+      const { p, me } = run0(1250);
+      me.vel.set(run, 0, 0);
+      const b0 = S.bullets.length;
+      const offs = [];
+      for (let k = 0; k < 150; k++) M.drive(p, DT);
+      for (const b of S.bullets.slice(b0)) {
+        assert.equal(b.dmg, 26);
+        // Where the round crosses the prey's distance along z, across from him.
+        const t = (me.pos.z - b.z) / b.vz;
+        assert.ok(t > 0, 'toward him');
+        offs.push(b.x + b.vx * t - me.pos.x + 0.5 * run);
+      }
+      assert.ok(offs.length >= 40, `${offs.length} rounds`);
+      const mean = offs.reduce((a, b) => a + b, 0) / offs.length;
+      const sd = Math.sqrt(offs.reduce((a, b) => a + (b - mean) ** 2, 0) / offs.length);
+      assert.ok(Math.abs(mean) < 3, `centred ${mean.toFixed(1)} m from where he was`);
+      assert.ok(sd > 5 && offs.every((o) => Math.abs(o) < 28), `sprayed across: ${sd.toFixed(1)} m`);
+      assert.ok(offs.some((o) => Math.abs(o) < 2), 'some right on that spot');
+    });
+  }
 });
 
 describe('decisions', () => {
