@@ -73,7 +73,7 @@ const GAP_PRI = 0.8;
 let lastLine = -Infinity;
 
 // The match's rivals were cast: the next line may come at once.
-export function hush() { lastLine = -Infinity; }
+export function resetGap() { lastLine = -Infinity; }
 
 // A rival's line for that moment; true when it went on the radio.
 export function talk(P, moment, pri = 0) {

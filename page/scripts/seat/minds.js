@@ -10,7 +10,7 @@ import { up } from '../sim/plane.js';
 import { PILOTS, L, agl, live, alive, flying, news, nerve } from './game.js';
 import { out } from './seats.js';
 import { lead } from './link.js';
-import { ROLL, WAY, SAY, LINES, talk, say, hush } from './lines.js';
+import { ROLL, WAY, SAY, LINES, talk, say, resetGap } from './lines.js';
 import { memory, remember, draw, load, grudge } from './grudges.js';
 import { target, rival } from './chase.js';
 import { drive } from './drive.js';
@@ -26,7 +26,7 @@ const NAP = 0.33;
 // The rivals' records for those roll indices, after the humans: never more than the
 // places left, an unknown index read as the roll's first.
 export function cast(rolls, humans) {
-  hush();
+  resetGap();
   load();
   const h = clamp(Math.floor(Number(humans)) || 0, 0, PILOTS);
   const list = Array.isArray(rolls) ? rolls : [];

@@ -174,7 +174,17 @@ describe('the radio', () => {
     const director = M.LINES.find((e) => e.voice === 'Director');
     for (const text of director.words) if (!has(norm('Director', text))) missing.push(`Director: ${text}`);
     assert.deepEqual(missing, []);
-    assert.ok(director.words.includes('Drop them! Drop them all!'));
+  });
+
+  test('the Director\'s words the seats, the bodies and the mode say are the recorded ones', () => {
+    const words = M.LINES.find((e) => e.voice === 'Director').words;
+    const said = [];
+    for (const f of ['seat/seats.js', 'seat/bodies.js', 'modes/last.js', 'modes/last-acts.js']) {
+      const src = fs.readFileSync(new URL('../../../page/scripts/' + f, import.meta.url), 'utf8');
+      for (const m of src.matchAll(/\bsay\(\s*(['"])((?:\\.|(?!\1).)*)\1/g)) said.push(m[2].replace(/\\(.)/g, '$1'));
+    }
+    assert.ok(said.length >= 8, `${said.length} calls found`);
+    assert.deepEqual(said.filter((t) => !words.includes(t)), []);
   });
 });
 
