@@ -113,6 +113,34 @@ describe('cast', () => {
   }
 });
 
+describe('a lead\'s list of rivals', () => {
+  const JUNK = [NaN, 'Viper', null, {}, [], -1, 29, 1e9, 5.5, true, 3, Infinity];
+  // [what, the list, the rivals' names]
+  const cases = [
+    ['junk entries read as the roll\'s first', JUNK, JUNK.map((k) => (k === 3 ? 'Duchess' : 'Viper'))],
+    ['100,000 entries', Array.from({ length: 100000 }, (_, i) => (i * 7) % 40), null],
+  ];
+  for (const [what, list, names] of cases) {
+    test(what, () => {
+      storage.setItem('skarvel.rivals', '{"Viper":9,"Duchess":"x"}');
+      F.match({ seed: 4 });
+      // A guest's match: the lead's people, list and start.
+      F.link.seed = { people: [['peer0', 'P0', 'grey'], ['peer1', 'P1', 'grey']], cast: list, where: [0, 0, 0, 0] };
+      F.mode.start();
+      assert.equal(F.link.seed, null);
+      const rivals = L.P.slice(2);
+      assert.ok(L.P.length <= 30, `${L.P.length} pilots`);
+      if (names) assert.deepEqual(rivals.map((R) => R.name), names);
+      else assert.equal(rivals.length, 28);
+      for (const R of rivals) {
+        assert.ok(R.hate >= 0 && R.hate <= 1, `${R.name}: hate ${R.hate}`);
+        assert.ok(R.skill >= 0.36 && R.skill <= 1 && typeof R.who === 'string', R.name);
+      }
+      assert.deepEqual(rivals.map((R) => R.side), rivals.map((_, j) => 101 + j));
+    });
+  }
+});
+
 describe('the radio', () => {
   test('one rival line every 3 s, 0.8 s for a priority line, shared by all of them', () => {
     M.cast([0], 1);
