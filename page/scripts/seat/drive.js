@@ -266,9 +266,10 @@ function rivalJet(P, p, dt) {
       return true;
     }
   }
-  // 3. Heading home from the wall.
+  // 3. Heading home from the wall. A small eye keeps room to fight in its middle:
+  // else, once under 1300 m, a rival who turned for home would never turn back.
   const r = L.zone.r, out = fromEye(p.pos);
-  if (out > r - 500 || (P.home && out > r - 1300)) {
+  if (out > Math.max(r - 500, 0.6 * r) || (P.home && out > Math.max(r - 1300, 0.35 * r))) {
     P.home = true;
     cold(p);
     _dir.set(0, 0, 0);

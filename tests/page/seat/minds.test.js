@@ -497,13 +497,15 @@ describe('rivals before they fight', () => {
     assert.ok(R.cool <= 0.05);
   });
 
-  test('heading home holds until 1300 m short of the wall', () => {
+  test('heading home holds until 1300 m short of the wall, and a small eye keeps its middle to fight in', () => {
     const { R, p } = seat();
-    const r = L.zone.r;
-    // [distance from the eye, heading home after]
-    const steps = [[r - 600, false], [r - 400, true], [r - 1200, true], [r - 1400, false], [r - 1200, false]];
-    const got = steps.map(([d]) => { put(p, d, 0); M.drive(p, DT); return R.home; });
-    assert.deepEqual(got, steps.map((s) => s[1]));
+    // [radius, distance from the eye, heading home after]
+    const steps = [
+      [5000, 4400, false], [5000, 4600, true], [5000, 3800, true], [5000, 3600, false], [5000, 3800, false],
+      [950, 500, false], [950, 600, true], [950, 340, true], [950, 320, false],
+    ];
+    const got = steps.map(([r, d]) => { L.zone.r = r; put(p, d, 0); M.drive(p, DT); return R.home; });
+    assert.deepEqual(got, steps.map((s) => s[2]));
   });
 });
 
