@@ -3,7 +3,7 @@
 // wall is going, and every other jet as a mark.
 import { near } from '../core/math.js';
 import { L } from './game.js';
-import { sheet, ring, dot, cross, square, INK, HOT, GOLD, ICE, GREEN, PINK } from './paint.js';
+import { sheet, pen, dirty, ring, dot, cross, square, INK, HOT, GOLD, ICE, GREEN, PINK } from './paint.js';
 
 const BACK = 'rgba(8,20,34,.62)';
 const STORM = 'rgba(190,215,235,.42)';
@@ -43,30 +43,22 @@ export function map(F) {
   drawn.x = cx; drawn.y = cy; drawn.r = R; drawn.ex = mx; drawn.ey = my; drawn.er = er; drawn.to = 0; drawn.jets = 0;
 
   g.save();
-  g.shadowColor = 'rgba(0,0,0,0)';
-  g.shadowBlur = 0;
-  g.shadowOffsetY = 0;
-  g.globalAlpha = 1;
+  pen(BACK, 1);
   g.beginPath();
   g.arc(cx, cy, R, 0, 6.2832);
-  g.fillStyle = BACK;
   g.fill();
   g.clip();
   // The storm: the disc less the eye.
   g.beginPath();
   g.rect(cx - R - 2, cy - R - 2, 2 * R + 4, 2 * R + 4);
   g.arc(mx, my, Math.max(0, er), 0, 6.2832, true);
-  g.fillStyle = STORM;
+  pen(STORM, 1);
   g.fill('evenodd');
   const ro = L.ro;
   if (ro && Number.isFinite(ro.to) && ro.to < L.zone.r - 60) {
     DASHES[0] = DASHES[1] = 4 * u;
     g.setLineDash(DASHES);
-    g.strokeStyle = DASH;
-    g.lineWidth = 1.5 * u;
-    g.beginPath();
-    g.arc(mx, my, Math.max(0, ro.to * k), 0, 6.2832);
-    g.stroke();
+    ring(mx, my, Math.max(0, ro.to * k), 1.5 * u, DASH);
     g.setLineDash(SOLID);
     drawn.to = ro.to * k;
   }
@@ -86,9 +78,9 @@ export function map(F) {
     else dot(px, py, 3 * u, hue(p, me));
   }
   g.restore();
+  dirty();
   // The player: a white arrowhead at the centre, pointing up.
-  g.globalAlpha = 1;
-  g.fillStyle = INK;
+  pen(INK, 1);
   g.beginPath();
   g.moveTo(cx, cy - 7 * u);
   g.lineTo(cx + 5 * u, cy + 5 * u);

@@ -1,8 +1,8 @@
 // Last Seat's screen: its colours and the small shapes and cached texts its parts
 // share, over the overlay's drawing operations. Nothing here allocates once warm.
-import { sheet, text, opt, box, INK, HOT, GOLD } from '../take/show.js';
+import { sheet, text, opt, box, pen, dirty, INK, HOT, GOLD } from '../take/show.js';
 
-export { sheet, text, opt, box, INK, HOT, GOLD };
+export { sheet, text, opt, box, pen, dirty, INK, HOT, GOLD };
 export const ICE = '#9fd8ff';
 export const GREEN = '#8ff0a4';
 export const PINK = '#ff9ed2';
@@ -30,14 +30,15 @@ export function memo2(make) {
 
 const g = () => { const s = sheet(); return s ? s.g : null; };
 
+// The stroke's colour and width, set only when they change (forgotten with the rest
+// of the context's state, see `dirty`).
+let stroked = '', width = -1, gen = -1;
 function stroke(c, a, w) {
-  const x = g();
-  x.shadowColor = 'rgba(0,0,0,0)';
-  x.shadowBlur = 0;
-  x.shadowOffsetY = 0;
-  x.globalAlpha = a < 1 ? a : 1;
-  x.strokeStyle = c;
-  x.lineWidth = w;
+  const x = pen(INK, a);
+  const s = sheet();
+  if (s.gen !== gen) { gen = s.gen; stroked = ''; width = -1; }
+  if (c !== stroked) { x.strokeStyle = c; stroked = c; }
+  if (w !== width) { x.lineWidth = w; width = w; }
   return x;
 }
 
@@ -51,8 +52,7 @@ export function ring(cx, cy, r, w, c, a = 1) {
 
 export function dot(cx, cy, r, c, a = 1) {
   if (!g() || !(r > 0) || !(a > 0.004)) return;
-  const x = stroke(c, a, 1);
-  x.fillStyle = c;
+  const x = pen(c, a);
   x.beginPath();
   x.arc(cx, cy, r, 0, 6.2832);
   x.fill();

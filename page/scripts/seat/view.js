@@ -9,6 +9,7 @@ import { v3 } from '../core/math.js';
 import { S, net } from '../core/state.js';
 import { up } from '../sim/plane.js';
 import { links } from '../modes/session.js';
+import { layout } from '../ui/layout.js';
 import { fit, hide, text, opt, box, chip } from '../take/show.js';
 import { L, agl, alive, jets, where, fromEye } from './game.js';
 import { TWISTS, seated } from './rounds.js';
@@ -171,15 +172,28 @@ function clocks(u, ro, top) {
   }
 }
 
+// The radio's subtitle box at the top right: the small news start under it while it
+// shows, instead of printing over it.
+let comms = null;
+function under(u) {
+  if (!comms) comms = el('comms');
+  const c = comms;
+  if (!c || typeof c.offsetHeight !== 'number' || !c.firstChild) return 0;
+  const r = c.firstChild;
+  if (!r.firstChild || !(r.offsetHeight > 0)) return 0;
+  return c.offsetTop + r.offsetTop + r.offsetHeight + 4 * u;
+}
+
 // 7. The news.
 function feed(u, ro, top) {
   const list = L.feed, W = F.W;
+  const y0 = Math.max(40 * u, under(u) + 17 * u);
   let n = 0;
   for (let i = list.length - 1; i >= 0 && n < 4; i--) {
     const e = list[i];
     if (e.big) continue;
     const a = Math.max(0, Math.min(1, (6 - e.t) * 1.5));
-    if (a > 0) text(e.text, W - 30 * u, 40 * u + 24 * u * n, 17 * u, opt(e.c || INK, a, 600, 'right'));
+    if (a > 0) text(e.text, W - 30 * u, y0 + 24 * u * n, 17 * u, opt(e.c || INK, a, 600, 'right'));
     n++;
   }
   const ph = ro ? ro.ph : '';
@@ -222,34 +236,45 @@ function usable(W, end) {
   }
 }
 
-// 13. Nerve, with the powers; 16. a refused power.
+// 13. Nerve, with the powers; 16. a refused power. In a jet the block keeps right of
+// the HUD's altitude column and tally; where that leaves less than the full 250 u,
+// the powers show as a row of their number caps (their names are in the key list).
 function nerve(u, dt) {
   const me = F.me, W = F.W, H = F.H;
   const k = Number.isFinite(me.nerve) ? me.nerve : 0;
-  const x = W - 30 * u - 250 * u, y = H - (F.jet ? 150 : 40) * u - 10 * u;
-  box(x, y, 250 * u, 10 * u, 5 * u, INK, 0.25);
+  const right = W - 30 * u;
+  let x = right - 250 * u;
+  if (F.jet) {
+    const l = layout(W, H);
+    x = Math.min(right - 90 * u, Math.max(x, l.R + 83 * l.k + 12));
+  }
+  const bw = right - x, full = bw >= 250 * u - 0.5;
+  const y = H - (F.jet ? 150 : 40) * u - 10 * u;
+  box(x, y, bw, 10 * u, 5 * u, INK, 0.25);
   const c = L.slow ? ICE : k >= 0.995 ? HOT : INK;
-  box(x, y, Math.max(9 * u, k * 250 * u), 10 * u, 5 * u, c, 1);
+  box(x, y, Math.max(9 * u, k * bw), 10 * u, 5 * u, c, 1);
   text('Nerve', x, y - 10 * u, 17 * u, opt(INK, 0.92, 600));
   if (!net.on) {
     CHIP.a = k < 0.06 ? 0.4 : 1; CHIP.hot = false; CHIP.measure = true;
     const w = chip('X', 'slow', 0, 0, 0.8 * u, CHIP);
     CHIP.measure = false;
-    chip('X', 'slow', x + 250 * u - w, y - 16 * u, 0.8 * u, CHIP);
+    chip('X', 'slow', right - w, y - 16 * u, 0.8 * u, CHIP);
   }
   const ro = L.ro, ph = ro ? ro.ph : '';
   const end = ph === 'rest' || ph === 'intro' || ph === 'final';
   const n = Math.min(POWERS.length, 4);
+  let cx = x;
   for (let i = 0; i < n; i++) {
     const P = POWERS[i];
     const cost = Number(P.cost);
-    if (cost < 1) box(x + cost * 250 * u - u, y, 2 * u, 10 * u, 0, DARK, 1);
+    if (cost < 1) box(x + cost * bw - u, y, 2 * u, 10 * u, 0, DARK, 1);
     const ok = k >= cost && usable(P, end);
     CHIP.a = ok ? 1 : 0.42; CHIP.hot = ok; CHIP.measure = false;
     const kn = Number.isInteger(P.n) && P.n >= 1 && P.n <= 4 ? POWER_KEYS[P.n - 1] : '';
-    chip(kn, P.name, x, y - 48 * u - 31 * u * (n - 1 - i), 0.9 * u, CHIP);
+    if (full) chip(kn, P.name, x, y - 48 * u - 31 * u * (n - 1 - i), 0.9 * u, CHIP);
+    else cx += chip(kn, '', cx, y - 44 * u, 0.9 * u, CHIP) + 6 * u;
   }
-  refused(F, dt, x + 250 * u, y - 128 * u);
+  refused(F, dt, right, y - 128 * u);
 }
 
 // 14. The body.

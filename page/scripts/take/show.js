@@ -60,7 +60,7 @@ const CLEAR = 'rgba(0,0,0,0)';
 const CAP_INK = '#0c1a27';
 
 // The canvas, its context, its size in CSS pixels, the pixel ratio and the unit u.
-const SH = { cv: null, g: null, W: 0, H: 0, ratio: 1, u: 1, font: '', fonts: '' };
+const SH = { cv: null, g: null, W: 0, H: 0, ratio: 1, u: 1, font: '', fonts: '', fill: '', alpha: -1, blur: -1, soft: false, gen: 0 };
 const pos = (v, d) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : d);
 
 // The overlay canvas and its 2D context, or null where there is none (Node).
@@ -89,7 +89,6 @@ export function fit() {
   if (cv.width !== pw || cv.height !== ph) {
     cv.width = pw;
     cv.height = ph;
-    s.font = '';
   }
   s.W = W; s.H = H; s.ratio = r;
   s.u = Math.max(0.62, Math.min(1.5, Math.min(W / 1280, H / 720)));
@@ -97,6 +96,7 @@ export function fit() {
   const f = w.document && w.document.fonts ? w.document.fonts.status : '';
   if (f !== s.fonts) { s.fonts = f; WIDTHS.clear(); }
   const g = s.g;
+  dirty();
   g.setTransform(r, 0, 0, r, 0, 0);
   g.globalAlpha = 1;
   g.clearRect(0, 0, W, H);
@@ -177,16 +177,36 @@ function measure(t, size, w) {
   return (v * size) / 100;
 }
 
+// The context's state is set only when it changes: each setting crosses into the
+// browser, and a colour is parsed every time it is set.
+// Forget what the context was set to: after a restore, a resize, or drawing by hand.
+export function dirty() {
+  SH.font = ''; SH.fill = ''; SH.alpha = -1; SH.blur = -1; SH.soft = null; SH.gen++;
+}
+
 function shadow(g, on, size) {
   if (on) {
-    g.shadowColor = SHADOW;
-    g.shadowBlur = 0.22 * size * SH.ratio;
-    g.shadowOffsetY = SH.ratio;
-  } else {
+    const b = Math.round(0.22 * size * SH.ratio * 4) / 4;
+    if (SH.soft !== true) { g.shadowColor = SHADOW; g.shadowOffsetY = SH.ratio; SH.soft = true; }
+    if (b !== SH.blur) { g.shadowBlur = b; SH.blur = b; }
+  } else if (SH.soft !== false) {
     g.shadowColor = CLEAR;
     g.shadowBlur = 0;
     g.shadowOffsetY = 0;
+    SH.soft = false;
+    SH.blur = 0;
   }
+}
+
+// Fill colour, opacity and the soft shadow (or none) for what is drawn next.
+export function pen(c, a = 1, soft = false, size = 0) {
+  const g = SH.g;
+  if (!g) return null;
+  if (c !== SH.fill) { g.fillStyle = c; SH.fill = c; }
+  const k = a < 1 ? (a > 0 ? a : 0) : 1;
+  if (k !== SH.alpha) { g.globalAlpha = k; SH.alpha = k; }
+  shadow(g, soft, size);
+  return g;
 }
 
 function draw(t, x, y, size, c, a, w, al, ls, soft) {
@@ -194,9 +214,7 @@ function draw(t, x, y, size, c, a, w, al, ls, soft) {
   const g = SH.g;
   if (!g || !(a > 0.004)) return width;
   setFont(font(size, w));
-  g.globalAlpha = a < 1 ? a : 1;
-  g.fillStyle = c;
-  shadow(g, soft, size);
+  pen(c, a, soft, size);
   if (ls) g.letterSpacing = LS(ls);
   g.fillText(t, al === 'center' ? x - width / 2 : al === 'right' ? x - width : x, y);
   if (ls) g.letterSpacing = '0px';
@@ -220,9 +238,7 @@ export function text(t, x, y, size, o) {
 export function box(x, y, w, h, r, c, a = 1) {
   const g = SH.g;
   if (!g || !(w > 0) || !(h > 0) || !(a > 0.004)) return;
-  shadow(g, false, 0);
-  g.globalAlpha = a < 1 ? a : 1;
-  g.fillStyle = c;
+  pen(c, a);
   const k = Math.max(0, Math.min(r || 0, w / 2, h / 2));
   g.beginPath();
   if (k > 0) {
@@ -310,9 +326,7 @@ export function edge(p, q, W, H, u, c, size) {
   const hx = Math.max(1, W / 2 - m), hy = Math.max(1, H / 2 - m);
   const t = Math.min(hx / Math.max(1e-9, Math.abs(dx)), hy / Math.max(1e-9, Math.abs(dy)));
   const x = W / 2 + dx * t, y = H / 2 + dy * t;
-  shadow(g, true, size);
-  g.globalAlpha = 1;
-  g.fillStyle = c;
+  pen(c, 1, true, size);
   g.beginPath();
   g.moveTo(x + dx * size, y + dy * size);
   g.lineTo(x - dx * 0.6 * size - dy * 0.8 * size, y - dy * 0.6 * size + dx * 0.8 * size);
