@@ -80,6 +80,8 @@ function errand(H, p, dt) {
     H.guest = null;
     return false;
   }
+  // On an errand it is after nobody else.
+  p.goal = null;
   const foot = onFoot(H);
   _aim.copy(H.pos);
   _aim.y += foot ? (hd > 1600 ? 260 : 105) : -40;
