@@ -41,8 +41,20 @@ const look = (h, points = []) => h.eval((points) => {
     ink++;
     if (Math.abs(box[i] - 255) < 24 && Math.abs(box[i + 1] - 106) < 24 && Math.abs(box[i + 2] - 61) < 24) hot++;
   }
+  // The grab ring drawn in this frame: its most covered pixel round the circle.
+  const m = d.marks;
+  let ring = [0, 0, 0, 0];
+  if (m.grab) {
+    for (let a = 0; a < 8; a++) {
+      for (const dr of [-1, 0, 1]) {
+        const c = px(m.gx + (m.gr + dr) * Math.cos(a * 0.785), m.gy + (m.gr + dr) * Math.sin(a * 0.785));
+        if (c[3] > ring[3]) ring = c;
+      }
+    }
+  }
   return {
-    hidden: cv.hidden, ratio: k, hot, ink, drawnHot: d.hot, map: { ...d.map }, marks: { ...d.marks },
+    hidden: cv.hidden, ratio: k, hot, ink, drawnHot: d.hot, map: { ...d.map }, marks: { ...d.marks }, ring,
+    piloted: !!(window.LS.L.me.cand && window.LS.L.me.cand.pilot),
     pixels: points.map(([a, b]) => px(a, b)), pilots: window.LS.alive().length, jets: window.LS.jets().length,
   };
 }, points);
@@ -83,13 +95,13 @@ test('Last Seat\'s screen from the drop to the results', async (t) => {
     assert.ok(edge > y - r && edge < y + r - 6, `the storm's edge inside the disc: ${edge} in ${y - r}..${y + r}`);
     const m = s.marks;
     assert.ok(m.grab && m.gr > 0, 'a grab ring');
-    s = await look(h, [[x, y - r * 0.5], [x, Math.min(y + r - 3, edge + 6)], [x + r + 6, y], [m.gx + m.gr, m.gy]]);
-    const [eye, storm, outside, ring] = s.pixels;
+    s = await look(h, [[x, y - r * 0.5], [x, Math.min(y + r - 3, edge + 6)], [x + r + 6, y]]);
+    const [eye, storm, outside] = s.pixels;
+    const ring = s.ring;
     assert.ok(near(eye, [8, 20, 34], 30), 'inside the eye, the disc\'s dark ground: ' + eye);
     assert.ok(storm[0] > eye[0] + 60 && storm[2] > eye[2] + 60, `outside the eye, the storm's light grey: ${storm} against ${eye}`);
     assert.equal(outside[3], 0, 'nothing beyond the disc');
-    const piloted = await h.eval(() => !!window.LS.L.me.cand.pilot);
-    assert.ok(near(ring, piloted ? [255, 106, 61] : [143, 240, 164], 40, 60), 'the grab ring\'s colour: ' + ring);
+    assert.ok(s.marks.grab && near(ring, s.piloted ? [255, 106, 61] : [143, 240, 164], 40, 60), 'the grab ring\'s colour: ' + ring);
     await h.shot('seat-screen-1-falling');
 
     // Riding, then in the seat: the HUD is the jet's, the overlay keeps to its edges.

@@ -284,10 +284,29 @@ describe('the overlay', () => {
     F.tap('KeyV');
     F.wait(() => me.ph === 'ride', 4, 'the ride');
     look('riding');
+    // On a jet somebody flies: the grip, the buck, then the choice of how he leaves.
+    const host = me.host, rival = L.P[5], was = host.pilot;
+    host.pilot = rival;
+    Object.assign(me.buck, { on: true, t: 0.5, d: -1 });
+    look('riding a flown jet');
+    assert.deepEqual(['Grip', 'Hold to pull him out', 'Blow it up', 'Let go', 'Hold on!', '←'].filter((t) => !drewText(t)), []);
+    me.fin = { t: 0.4, free: false };
+    look('choosing how he leaves');
+    assert.deepEqual(['How does he leave?', 'Eject him', 'Over the side', 'Flip and dump him', 'Leave him hanging'].filter((t) => !drewText(t)), []);
+    me.fin = null;
+    me.buck.on = false;
+    host.pilot = was;
     F.key.Space = true;
     F.wait(() => me.ph === 'fly', 2, 'the seat');
     delete F.key.Space;
     look('flying');
+    // Somebody on the player's back.
+    const R = L.P[7];
+    const keep = { ph: R.ph, host: R.host };
+    Object.assign(R, { ph: 'ride', host: me.plane, prying: 0.3 });
+    look('ridden');
+    assert.ok(drewText('Throw him off') && drewText('Roll'), 'throw him off');
+    Object.assign(R, keep);
     me.plane.doom = true;
     L.ro.ph = 'call';
     L.ro.t = 4.2;
