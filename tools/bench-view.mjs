@@ -52,9 +52,9 @@ line('Node: heap kept over 10,000 overlay frames', (used() - h0) / 1024, 'KiB');
 await measure('Node: overlay frame, allocation', N, () => view.frame(DT));
 done();
 
-// The rivals' decisions, a step at a time, on a match a minute in.
+// The rivals' decisions, a step at a time, on a match half a minute in (before the horn).
 match({ seed: 21 });
-W.run(60);
+W.run(30);
 for (let i = 0; i < 3000; i++) { S.time += DT; L.t += DT; think(DT); }
 t0 = process.hrtime.bigint();
 for (let i = 0; i < N; i++) { S.time += DT; L.t += DT; think(DT); }
