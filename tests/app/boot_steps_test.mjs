@@ -1,12 +1,13 @@
 // The shell's start-up steps line under a virtual display.
 //
-//   node boot_steps_test.mjs <skarvel-boot-fixture> <skarvel>
+//   node boot_steps_test.mjs fixture <skarvel-boot-fixture>
+//   node boot_steps_test.mjs game <skarvel>
 //
-// On the fixture page (steps from the game's own timer): with SKARVEL_BENCH_BOOT=1
+// "fixture", on the fixture page (steps from the game's own timer): with SKARVEL_BENCH_BOOT=1
 // one line with the page's steps in order, not the false ones its script world
 // shows; nothing without the setting; a refusal on standard error, and no line,
-// for a step name that would break the line and for an answer too long. Then the
-// game's own page: the line once its home screen shows, its steps in order and
+// for a step name that would break the line and for an answer too long. "game",
+// the game's own page: the line once its home screen shows, its steps in order and
 // end to end, its home time inside the run. Every stage is bounded and fails by
 // name; a failure saves a screenshot.
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -15,7 +16,7 @@ import path from 'node:path';
 import assert from 'node:assert/strict';
 import { appEnv, launch, report, screenshot, startXvfb, waitFor } from './harness.mjs';
 
-const [fixture, app] = process.argv.slice(2);
+const [mode, exe] = process.argv.slice(2);
 const PREFIX = 'boot-steps ';
 const REFUSED = /^skarvel: boot steps: refused the page's answer: (.*)$/m;
 
@@ -43,7 +44,7 @@ const CASES = [
 async function fixtureCase(c, display, home) {
   const env = { SKARVEL_FIXTURE_BOOT_PAGE: c.page, ...(c.bench ? { SKARVEL_BENCH_BOOT: '1' } : {}) };
   const t0 = Date.now();
-  const run = launch(fixture, appEnv(display, home, env));
+  const run = launch(exe, appEnv(display, home, env));
   try {
     // The page reports 1.5 s after its home mark, by when a watching shell has answered.
     const r = await waitFor(`${c.name}: the page to report`, () => {
@@ -76,7 +77,7 @@ async function fixtureCase(c, display, home) {
 
 async function gameCase(display, home) {
   const t0 = Date.now();
-  const run = launch(app, appEnv(display, home, { SKARVEL_BENCH_BOOT: '1' }));
+  const run = launch(exe, appEnv(display, home, { SKARVEL_BENCH_BOOT: '1' }));
   try {
     // The shell gives up 300 s after the page has loaded and says so.
     const got = await waitFor('the game page: the steps line', () => {
@@ -107,8 +108,9 @@ async function gameCase(display, home) {
 const x = await startXvfb();
 const home = mkdtempSync(path.join(tmpdir(), 'skarvel-boot-'));
 try {
-  for (const c of CASES) await fixtureCase(c, x.display, home);
-  await gameCase(x.display, home);
+  if (mode === 'fixture') for (const c of CASES) await fixtureCase(c, x.display, home);
+  else if (mode === 'game') await gameCase(x.display, home);
+  else throw new Error('mode must be fixture or game');
   console.log('1 passed, 0 failed');
 } catch (e) {
   console.error(e.stack || e);
