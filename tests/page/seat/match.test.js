@@ -101,7 +101,7 @@ describe('a solo match from the drop to the result', () => {
     close(t, 2, 2 * F.DT, 'the result after a loss');
     assert.equal(F.panel(), 'last');
     assert.deepEqual(JSON.parse(F.storage.getItem('skarvel.last')), { runs: 1, wins: 0, place });
-    assert.match(F.el('lplace').textContent, new RegExp('Place ' + place));
+    assert.match(F.el('lplace').textContent, new RegExp('^' + place + '(st|nd|rd|th)$'));
     assert.deepEqual(['lagain', 'lwatch', 'lfilm', 'lquit'].map((id) => [F.el(id).hidden, F.el(id).textContent]),
       [[false, 'Go again'], [true, ''], [false, ''], [false, 'Main menu']]);
   });
@@ -109,6 +109,8 @@ describe('a solo match from the drop to the result', () => {
   test('a match without a jet: the parachute at 150 m, the snow, the cold after 100 s, the result', () => {
     F.storage.clear();
     F.match({ seed: 5 });
+    // The clock held in the first round's scramble: no horn takes the jetless player first.
+    L.ro.t = Infinity;
     const me = L.me;
     let chute = NaN;
     F.wait(() => {
@@ -117,12 +119,14 @@ describe('a solo match from the drop to the result', () => {
     }, 150, 'the landing');
     assert.ok(chute <= 150 && chute > 148, 'the parachute opened at ' + chute + ' m');
     assert.equal(me.warm, 1);
+    // Every rival in a truce: none comes hunting the man on the snow before the cold does.
+    for (const P of L.P) if (!P.me) P.ally = true;
     const t = F.wait(() => !me.alive, 110, 'the cold');
     close(t, 100, 2 * F.DT, 'seconds on the snow');
     assert.equal(me.how, 'snow');
     F.wait(() => S.mode === 'over', 3, 'the result');
     assert.deepEqual(JSON.parse(F.storage.getItem('skarvel.last')), { runs: 1, wins: 0, place: me.place });
-    assert.equal(F.el('lhow').textContent, 'Froze in the snow');
+    assert.equal(F.el('lhow').textContent, 'You froze out there.');
   });
 
   // Every other pilot finished off at once: the player is the last one flying.
