@@ -101,8 +101,9 @@ for kind in $sanitizers; do
       # The real page's home-screen picture is compared with chromium's on
       # software rendering: a test of the page, too slow to reach the home
       # screen in an instrumented shell. The app on its real page still runs
-      # here in app.start_failures.
-      sanitized address build-asan -- -E '_fuzz$|^app[.]real_page$' ;;
+      # here in app.start_failures. The start-up steps line on the game's page
+      # waits for that home screen too; its fixture page runs here.
+      sanitized address build-asan -- -E '_fuzz$|^app[.]real_page$|^app[.]boot_steps_game$' ;;
     thread)
       if tsan_works; then
         # Only what has threads of its own: rooms, transport and the relay they talk to.
