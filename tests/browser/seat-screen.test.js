@@ -114,6 +114,17 @@ test('Last Seat\'s screen from the drop to the results', async (t) => {
     await h.eval(() => G.quiet(30, 1 / 60));
     s = await look(h);
     assert.equal(s.hidden, false);
+    // The nerve block and the map keep clear of the HUD's blocks.
+    const crossing = await h.eval(() => {
+      const d = window.VW.drawn, m = d.map;
+      const mine = { nerve: d.nerve, map: [m.x - m.r, m.y - m.r, 2 * m.r, 2 * m.r] };
+      const hud = G.hudRects().blocks;
+      const meet = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+      const out = [];
+      for (const [n, r] of Object.entries(mine)) for (const [k, b] of Object.entries(hud)) if (meet(r, b)) out.push(`${n} over ${k}`);
+      return out;
+    });
+    assert.deepEqual(crossing, []);
     await h.shot('seat-screen-3-flying');
 
     // The final's entrance: three finalists coming in.

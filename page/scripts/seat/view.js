@@ -85,7 +85,7 @@ const F = {
   W: 0, H: 0, u: 1, me: null, jet: false, end: false, h: 0, at: new Vector3(), list: null, clock: 0, ro: null,
 };
 // What the last frame drew where, in CSS pixels, for the test console.
-export const drawn = { on: false, jets: [0, 0, 0, 0], hot: false, map: mapDrawn, marks: marksDrawn };
+export const drawn = { on: false, jets: [0, 0, 0, 0], hot: false, nerve: [0, 0, 0, 0], map: mapDrawn, marks: marksDrawn };
 
 const num = memo((n) => String(n));
 const jetNum = memo((n) => String(n));
@@ -275,6 +275,10 @@ function nerve(u, dt) {
     else cx += chip(kn, '', cx, y - 44 * u, 0.9 * u, CHIP) + 6 * u;
   }
   refused(F, dt, right, y - 128 * u);
+  // From the highest chip to the bar's foot.
+  const top = full ? y - 48 * u - 31 * u * Math.max(0, n - 1) - 13 * u : y - 44 * u - 13 * u;
+  const r = drawn.nerve;
+  r[0] = x; r[1] = top; r[2] = right - x; r[3] = y + 10 * u - top;
 }
 
 // 14. The body.
