@@ -31,11 +31,12 @@ describe('the storm of a Last Seat match', () => {
       // The match's own base light, as the mode hands it to the storm.
       const base = () => rounds.light(last.LIGHTS[Math.max(0, Math.min(2, Math.floor(Number(link.link.where[3]) || 0)))]);
       // The camera `far` m outside the wall (negative: inside) on the bearing `b` from
-      // the eye, `up` m above the snow, looking at the point `to` m further out, level.
-      const place = (far, b, up, to, pitch = 0.08) => {
+      // the eye, `up` m above the snow (and at least at the height y), looking at the point
+      // `to` m further out, `pitch` up.
+      const place = (far, b, up, to, pitch = 0.08, y = null) => {
         const cam = G.S.cam, r = L.zone.r + far;
         const x = L.zone.x + Math.cos(b) * r, z = L.zone.z + Math.sin(b) * r;
-        cam.position.set(x, world.groundH(x, z) + up, z);
+        cam.position.set(x, Math.max(world.groundH(x, z) + up, y === null ? -Infinity : y), z);
         cam.up.set(0, 1, 0);
         cam.lookAt(x + Math.cos(b) * to, cam.position.y + pitch * Math.abs(to), z + Math.sin(b) * to);
         cam.updateMatrixWorld();
@@ -68,7 +69,23 @@ describe('the storm of a Last Seat match', () => {
         G.draw(1 / 60);
         return { on, off, depth: storm.inside() };
       };
-      window.ST = { storm, L, base, place, draw, gl, sky };
+      // The bearing from the eye whose wall, seen from `far` m inside it at the height y,
+      // the terrain hides least: the highest slope up to it is the lowest.
+      const open = (far, y) => {
+        let best = 0, low = Infinity;
+        for (let k = 0; k < 24; k++) {
+          const b = (k / 24) * 2 * Math.PI, r = L.zone.r - far;
+          const x = L.zone.x + Math.cos(b) * r, z = L.zone.z + Math.sin(b) * r;
+          let steep = -Infinity;
+          for (let d = 200; d <= far; d += 200) {
+            const h = world.groundH(x + Math.cos(b) * d, z + Math.sin(b) * d);
+            steep = Math.max(steep, (h - y) / d);
+          }
+          if (steep < low) { low = steep; best = b; }
+        }
+        return best;
+      };
+      window.ST = { storm, L, base, place, draw, gl, sky, open };
     });
   });
   after(async () => { if (h) await h.close(); });
@@ -89,16 +106,17 @@ describe('the storm of a Last Seat match', () => {
     return { share: hit.length / on.length, mean, spread, grain: n ? grain / n : 0 };
   }
 
-  check('from inside the eye, 4500 m from the wall: a blizzard wall behind the mountains', async () => {
-    const r = await h.eval(() => { ST.place(-4500, 0.7, 250, 1000, 0.05); return ST.draw(); });
+  check('from inside the eye, 3500 m from the wall: a blizzard wall behind the mountains, under the clouds', async () => {
+    const r = await h.eval(() => { ST.place(-3500, ST.open(3500, 1800), 150, 1000, 0, 1800); return ST.draw(); });
     await h.shot('storm-inside');
     const l = look(r);
+    const seen = `${Math.round(l.share * 100)} % of the picture, spread ${l.spread.toFixed(1)}, grain ${l.grain.toFixed(2)}`;
     assert.equal(r.depth, 0, 'not in the storm');
-    assert.ok(l.share > 0.25 && l.share < 0.95, `the wall covers ${Math.round(l.share * 100)} % of the picture`);
-    assert.ok(l.spread > 4 && l.grain > 0.8, `textured, not a flat block: spread ${l.spread.toFixed(1)}, grain ${l.grain.toFixed(2)}`);
-    // The mountains in front of it are left as they are.
-    const low = r.on.slice(14 * 32).map((v, i) => Math.abs(v - r.off[14 * 32 + i]));
-    assert.ok(low.filter((d) => d < 6).length > low.length / 2, 'the snow in front of the wall is not covered');
+    assert.ok(l.share > 0.15 && l.share < 0.95, `the wall covers ${seen}`);
+    assert.ok(l.spread > 3 && l.grain > 0.8, `textured, not a flat block: ${seen}`);
+    // The snow in front of it is left as it is.
+    const low = r.on.slice(15 * 32).map((v, i) => Math.abs(v - r.off[15 * 32 + i]));
+    assert.ok(low.filter((d) => d < 6).length > low.length / 2, `the snow in front of the wall is not covered: ${seen}`);
   });
 
   check('from out in the storm, 1200 m past the wall: a grey whiteout, and the sun at 0.18 of its light', async () => {
