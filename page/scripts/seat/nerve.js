@@ -47,6 +47,12 @@ function swapTarget() {
   return p.pos.distanceToSquared(me.plane.pos) <= SWAP_R * SWAP_R ? Q : null;
 }
 
+// For the voice generator: the Director's calls of the powers and the storm (the
+// freeze is recorded with the match's own lines).
+export const LINES = Object.freeze([Object.freeze({ voice: 'Director', pack: 'more', words: Object.freeze([
+  "He's riding the missile!", 'They swapped! They swapped planes!', 'The whole mountain!', "The storm's moving in!",
+]) })]);
+
 export const POWERS = Object.freeze([
   Object.freeze({ id: 'ride', key: 'Digit1', n: 1, name: 'Ride a missile', cost: 0.35, can: () => inJet() && !atEnd() }),
   Object.freeze({ id: 'swap', key: 'Digit2', n: 2, name: 'Swap jets', cost: 0.55, can: () => !!swapTarget() && !atEnd() }),

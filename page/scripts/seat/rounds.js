@@ -51,6 +51,13 @@ const IDS = Object.freeze(Object.keys(TWISTS));
 // Lightning and avalanches never share a round: each is the other's exclusion.
 export const NOT = Object.freeze({ bolts: 'slides', slides: 'bolts' });
 
+// For the voice generator: the Director's calls of the clock, the horn and the twists.
+export const LINES = Object.freeze([Object.freeze({ voice: 'Director', pack: 'rounds', words: Object.freeze([
+  ...ROUND_CALLS.slice(1), ...Object.values(TWISTS).map((t) => t.line), 'Get the bounty!', 'Go, go, go!',
+  'Your jet is about to blow! Get out!', 'Last call! Find a seat!', 'Time!', "You're safe. For now.",
+  'The final. No more truces.',
+]) })]);
+
 const PRI = 1;
 const HOT = '#ff6a3d';
 const GOLD = '#ffc83d';
