@@ -63,6 +63,9 @@ test('Last Seat from the home screen: the drop, a jet, on foot, the result', asy
       const me = window.LS.L.me;
       me.pos.y = groundH(me.pos.x, me.pos.z) + 120;
       me.t = 5;
+      // No empty jet is sent to catch this fall: the snow is the point here.
+      me.adrift = true;
+      me.wait = 1e9;
     });
     await stepUntil(h, "window.LS.L.me.ph === 'foot'", 20);
     await h.eval(() => { G.quiet(30, 1 / 60); G.step(); });
@@ -107,8 +110,8 @@ test('Last Seat from the home screen: the drop, a jet, on foot, the result', asy
     s = await state(h);
     assert.deepEqual(s.panels, ['last']);
     const lines = await h.eval(() => ['lplace', 'lhow', 'lagain', 'lquit'].map((id) => document.getElementById(id).textContent));
-    assert.match(lines[0], /^Place \d+$/);
-    assert.deepEqual(lines.slice(1), ['Flew into the mountain', 'Go again', 'Main menu']);
+    assert.match(lines[0], /^\d+(st|nd|rd|th)$/);
+    assert.deepEqual(lines.slice(1), ['You flew into the mountain.', 'Go again', 'Main menu']);
     assert.ok(await h.eval(() => document.getElementById('lwatch').hidden));
     assert.match(await h.eval(() => localStorage.getItem('skarvel.last')), /^\{"runs":1,"wins":0,"place":\d+\}$/);
     await h.eval(() => G.step());

@@ -577,7 +577,7 @@ function frame(dt) {
     if (S.mode === 'over') syncButtons();
     B.show(dt);
     if (S.mode !== 'replay') {
-      storm.frame(R.light(light));
+      storm.frame(R.light(light), dt);
       R.frame(dt);
       const c = S.cam ? S.cam.position : null;
       if (c) {
