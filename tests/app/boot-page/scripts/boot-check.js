@@ -26,13 +26,15 @@ async function main() {
     T.step('first frame');
     await frame();
     T.step('home');
+    // "home" lasts no time, so "after" starts on the same tick: the line must
+    // still give them in the page's order.
+    T.step('after');
+    await frame();
   }
-  performance.mark('skarvel-home');
-  // "home" lasts no time, so "after" starts on the same tick: the line must
-  // still give them in the page's order.
-  T.step('after');
-  await frame();
   T.end();
+  // Marked once every step is on the timeline: a shell that reads it at the mark
+  // has all of them, whenever its question comes.
+  performance.mark('skarvel-home');
   say(`${mode}: home`);
   // A watching shell has asked many times by now.
   await wait(1500);
