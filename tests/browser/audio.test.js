@@ -59,4 +59,42 @@ describe('sound on an offline context', () => {
       assert.ok(s >= -0.02 && s <= 0.12, `${pack}: measured shift ${s}`);
     }
   });
+
+  run('the music: four stereo 15 s layers at 32,000 Hz, each heard; the full mix', async () => {
+    const m = await h.eval(async () => {
+      const beat = await import('/scripts/take/beat.js');
+      const bufs = await beat.make();
+      if (!bufs) return null;
+      // The mix at full energy: the layers at their levels, then the music's 0.72.
+      const FULL = [0.9, 0.7, 2.9, 1.25];
+      const n = bufs[0].length, mix = [new Float32Array(n), new Float32Array(n)];
+      const layers = bufs.map((b, k) => {
+        let sum = 0, bad = 0;
+        for (let c = 0; c < b.numberOfChannels; c++) {
+          const d = b.getChannelData(c), o = mix[Math.min(c, 1)];
+          for (let i = 0; i < d.length; i++) {
+            const v = d[i];
+            if (!Number.isFinite(v)) { bad++; continue; }
+            sum += v * v;
+            if (i < n) o[i] += 0.72 * FULL[k] * v;
+          }
+        }
+        return { rate: b.sampleRate, ch: b.numberOfChannels, dur: b.duration, rms: Math.sqrt(sum / (b.length * b.numberOfChannels)), bad };
+      });
+      let peak = 0, sum = 0;
+      for (const d of mix) for (let i = 0; i < n; i++) { peak = Math.max(peak, Math.abs(d[i])); sum += d[i] * d[i]; }
+      return { layers, peak, rms: Math.sqrt(sum / (2 * n)) };
+    }, null, { timeout: 120000, name: 'music render' });
+    assert.ok(m, 'the music rendered (no "no music")');
+    assert.equal(m.layers.length, 4);
+    for (const [i, l] of m.layers.entries()) {
+      assert.equal(l.rate, 32000, `layer ${i} rate`);
+      assert.equal(l.ch, 2, `layer ${i} channels`);
+      near(l.dur, 15, 1e-6, `layer ${i} length`);
+      assert.equal(l.bad, 0, `layer ${i} finite`);
+      assert.ok(l.rms > 0.003, `layer ${i} heard: rms ${l.rms}`);
+    }
+    // Into the music bus at full energy: loud, never over full scale.
+    assert.ok(m.peak > 0.2 && m.peak < 1, `the full mix peaks at ${m.peak}`);
+  });
 });
