@@ -50,7 +50,8 @@ function el(id) {
   return d && typeof d.getElementById === 'function' ? d.getElementById(id) : null;
 }
 function showPanel(id) { if (typeof links.show === 'function') links.show(id); }
-show.setEl(el);
+if (typeof show.setEl === 'function') show.setEl(el);
+const commas = (n) => (typeof show.commas === 'function' ? show.commas(n) : Math.round(n).toLocaleString('en-US'));
 
 // ---- The mode record ----
 
@@ -158,14 +159,23 @@ function finishing(dt) {
   if (K.over === 'done' && K.lastT >= 0.5 && S.mode !== 'over') finish();
 }
 
+// The grade above score, or null at the top.
+const gradeAt = (r) => (Array.isArray(r) ? r[0] : Number.isFinite(r.v) ? r.v : r.score);
+const gradeName = (r) => (Array.isArray(r) ? r[1] : r.name);
+function above(score) {
+  const G = stunts.GRADES;
+  for (let i = 0; i < G.length; i++) if (gradeAt(G[i]) > score) return { v: gradeAt(G[i]), name: gradeName(G[i]) };
+  return null;
+}
+
 // The take is over: the result, the stored record, the director's last word.
 export function finish() {
   const seed = K.R ? K.R.seed : seedOf();
   const b = stunts.best.get();
   const before = b.d === seed ? b.day : 0;
   const score = Number.isFinite(K.score) ? K.score : 0;
-  const g = stunts.grade(score), next = stunts.nextGrade(score);
-  K.result = { score, before, all: b.all, grade: g.name, next: next ? next.name : null, nextAt: next ? next.v : 0,
+  const g = stunts.grade(score), next = above(score);
+  K.result = { score, before, all: b.all, grade: gradeName(g), next: next ? next.name : null, nextAt: next ? next.v : 0,
     first: b.runs === 0, day: seed, takes: K.takes };
   stunts.best.set({ runs: b.runs + 1, d: seed, day: Math.max(before, score), all: Math.max(b.all, score) });
   if (before > 0 && score > before) stunts.say('Best take yet!', PRI);
@@ -219,7 +229,7 @@ function front() {
   const tb = el('tbest'), ul = el('mnotes');
   if (on) {
     const day = today(), b = stunts.best.get();
-    if (tb) tb.textContent = b.d === day && b.day > 0 ? 'Your best today: ' + show.commas(b.day) : 'What the director wants today:';
+    if (tb) tb.textContent = b.d === day && b.day > 0 ? 'Your best today: ' + commas(b.day) : 'What the director wants today:';
     if (ul) { ul.hidden = false; show.tell(ul, day); }
     beat.make();
   } else {
@@ -283,6 +293,8 @@ function step(dt, playing) {
   }
   // 4.
   stunts.step(dt);
+  // Fire points last 1.2 s whether or not another jet goes down.
+  for (let i = K.fires.length - 1; i >= 0; i--) if (S.time - K.fires[i].t > FIRE) K.fires.splice(i, 1);
 }
 
 function shift(x, z) {
@@ -327,8 +339,17 @@ function flyme(dt) {
   if ((hit.Backspace || hit.KeyG) && K.run > 0.6) K.redo = true;
   S.tipT = 0;
   stick(dt);
-  // 3.
-  if (leap.step(dt)) return true;
+  // 3. Outside a jet the empty one flies on in the pack; an away jet stays with the body.
+  if (leap.step(dt)) {
+    if (me && K.ph !== 'wipe') {
+      if (me.away) { if (K.B) me.pos.copy(K.B.pos); }
+      else {
+        const e = pack.entry(me);
+        if (e) pack.drive(e, dt);
+      }
+    }
+    return true;
+  }
   // 4.
   if (!fly(dt, 1)) leap.wipe(me.pos, true);
   else through(me);
