@@ -11,7 +11,7 @@ import { K, phase } from './run.js';
 import { spot } from './route.js';
 import { entry, foes } from './pack.js';
 import { reset as steer, headingOf, pose } from './fly.js';
-import { say, stunt } from './stunts.js';
+import * as stunts from './stunts.js';
 
 // The boarded jet: mended to this, held to this speed, the player safe this long.
 export const BOARD_HP = 100;
@@ -142,12 +142,15 @@ export function board(e) {
   phase('fly');
   K.safe = BOARD_SAFE;
   // 4.
-  if (e.role === 'gold') { stunt('gold'); bonus(GOLD_FILM); }
-  else if (own) stunt('back');
-  else if (e.role === 'giant') { stunt('bigSteal'); bonus(Math.max(1, 5 - K.steals)); }
-  else { K.steals++; stunt('steal'); bonus(Math.max(1, 5 - K.steals)); }
+  const id = e.role === 'gold' ? 'gold' : own ? 'back' : e.role === 'giant' ? 'bigSteal' : 'steal';
+  if (id === 'steal') K.steals++;
+  stunts.stunt(id);
+  if (typeof stunts.bonus === 'function') stunts.bonus(id);
+  else if (id === 'gold') bonus(GOLD_FILM);
+  else if (id !== 'back') bonus(Math.max(1, 5 - K.steals));
 }
 
+// The film a boarding adds, where the stunts do not count it themselves.
 function bonus(s) {
   K.clock += s;
   if (!K.bonus) K.bonus = { s: 0, t: 0 };
@@ -182,7 +185,7 @@ export function nextTake() {
   phase('fly');
   K.safe = NEXT_SAFE;
   K.cutT = 0;
-  say(K.clock < 12 ? 'Action!' : 'Okay. Going again.', PRI);
+  stunts.say(K.clock < 12 ? 'Action!' : 'Okay. Going again.', PRI);
 }
 
 // The recorder's time now (the jump's and the catch's are kept for the film).

@@ -213,7 +213,9 @@ describe('the cable and the ride', () => {
     const cases = [['runner', 0, 4], ['runner', 1, 3], ['runner', 2, 2], ['runner', 3, 1], ['runner', 6, 1], ['gold', 3, 15]];
     for (const [role, before, add] of cases) {
       rideOn('talon', role);
+      // The steals this run has made so far.
       K.steals = before;
+      K.list.steal = before;
       F.tap('Space');
       const c0 = K.clock;
       F.wait(() => K.ph === 'fly', 1, 'climbed in');
