@@ -43,9 +43,25 @@ function fill(C, chans) {
 }
 
 // The instruments over context C, with its noise buffer and an engine-room duck gain.
-export function instruments(C, white, duck = null) {
+// Calls that end, hall and all, before `from` are heard nowhere in what is kept and
+// are skipped. Hits through the same filter share it: a filter is linear, so the
+// sum through one is the sum of each through its own, for far fewer nodes.
+const TAIL = HALL + 0.1;
+export function instruments(C, white, duck = null, from = 0) {
+  const filters = new Map();
+  const through = (type, f, Q, out) => {
+    let m = filters.get(out);
+    if (!m) { m = new Map(); filters.set(out, m); }
+    const k = type + ' ' + f + ' ' + Q;
+    let n = m.get(k);
+    if (!n) { n = filter(C, type, f, Q, out); m.set(k, n); }
+    return n;
+  };
+  const gone = (end) => end + TAIL < from;
   return {
     note(wave, hz, t, len, level, attack, release, out, bend = 0, detune = 0) {
+      const end = t + Math.max(len, attack) + 6 * release;
+      if (gone(end)) return;
       const o = C.createOscillator();
       o.type = wave;
       if (bend) {
@@ -61,18 +77,20 @@ export function instruments(C, white, duck = null) {
       g.gain.setTargetAtTime(0, hold, release);
       o.connect(g);
       o.start(t);
-      o.stop(t + len + 6 * release);
+      o.stop(end);
     },
     hit(t, f, Q, len, level, out, type = 'bandpass') {
+      if (gone(t + len)) return;
       const s = C.createBufferSource();
       s.buffer = white;
-      const g = gain(C, 0, out);
+      const g = gain(C, 0, through(type, f, Q, out));
       g.gain.setValueAtTime(level, t);
       g.gain.exponentialRampToValueAtTime(0.0008, t + len);
-      s.connect(filter(C, type, f, Q, g));
+      s.connect(g);
       s.start(t, (t * 0.37) % 0.6, len);
     },
     drum(t, f0, f1, len, level, out) {
+      if (gone(t + len)) return;
       const o = C.createOscillator();
       o.type = 'sine';
       o.frequency.setValueAtTime(f0, t);
@@ -134,7 +152,7 @@ export async function layer(Off, name) {
   const duck = PATHS[name].duck ? gain(C, 1, C.destination) : null;
   const dry = duck || C.destination;
   const o = paths(C, name, dry, room);
-  const I = instruments(C, fill(C, [white]), duck);
+  const I = instruments(C, fill(C, [white]), duck, LOOP);
   WRITE[name](I, o, 0);
   WRITE[name](I, o, LOOP);
   const out = await C.startRendering();

@@ -34,7 +34,8 @@ const M = beat.music();
 
 // Bars of a loop from a start time (the second loop folds onto the first).
 const barOf = (t) => Math.floor((t % 15 + 1e-9) / (4 * B));
-const oscs = (ctx, type) => ctx.nodes.filter((n) => n.kind === 'osc' && (!type || n.type === type));
+// The oscillators of the kept, second loop.
+const oscs = (ctx, type) => ctx.nodes.filter((n) => n.kind === 'osc' && (!type || n.type === type) && n.started.when >= 15);
 
 test('make: four stereo 15 s buffers at 32,000 Hz, the second of two loops kept, the same promise later', async () => {
   assert.equal(bufs.length, 4);
@@ -45,12 +46,21 @@ test('make: four stereo 15 s buffers at 32,000 Hz, the second of two loops kept,
     assert.equal(b.length, 15 * 32000, `layer ${i} length`);
     assert.equal(offs[i].length, 30 * 32000, `layer ${i} renders two loops`);
     assert.ok(b.getChannelData(0).every((v) => v === 1) && b.getChannelData(1).every((v) => v === 1), `layer ${i}: the second loop`);
-    // Every note of the first loop comes again 15 s later.
-    const at = oscs(offs[i]).map((o) => o.started.when);
-    const first = at.filter((t) => t < 15).sort((a, b) => a - b);
-    const second = at.filter((t) => t >= 15).map((t) => t - 15).sort((a, b) => a - b);
-    assert.ok(first.length > 0 && first.length === second.length, `layer ${i}: ${first.length} and ${second.length} notes`);
-    assert.ok(first.every((t, k) => Math.abs(t - second[k]) < 1e-9), `layer ${i}: the loops alike`);
+    // The second loop is whole; of the first only what still rings, hall and all, into
+    // the kept half: each such note is the second loop's 15 s earlier.
+    const key = (o) => `${o.kind} ${o.type} ${hzOf(o).toFixed(3)} ${(o.started.when % 15).toFixed(6)}`;
+    const all = offs[i].nodes.filter((n) => n.started);
+    const second = new Set(all.filter((o) => o.started.when >= 15).map(key));
+    const first = all.filter((o) => o.started.when < 15);
+    const ends = (o) => (o.kind === 'osc' ? o.stopped : o.started.when + o.started.dur);
+    assert.ok(first.length > 0, `layer ${i}: the end of the first loop is rendered`);
+    for (const o of first) {
+      assert.ok(ends(o) > 15 - 1.9, `layer ${i}: a first-loop sound ending at ${ends(o)} s is rendered for nothing`);
+      assert.ok(second.has(key(o)), `layer ${i}: ${key(o)} is not in the second loop`);
+    }
+    const kept = new Set(first.map(key));
+    const rings = all.filter((o) => o.started.when >= 15 && ends(o) - 15 > 15 - 1.8);
+    assert.ok(rings.length > 0 && rings.every((o) => kept.has(key(o))), `layer ${i}: a sound ringing into the loop's start is missing from the first loop`);
   }
   assert.equal(beat.make(), beat.make());
   assert.equal(await beat.make(), bufs);
@@ -65,24 +75,24 @@ test('the loop as written: bass roots, the pulse over them, the strings\' chords
     for (const o of list) bars[barOf(o.started.when)].add(midi(hzOf(o)));
     return bars.map((s) => [...s].sort((a, b) => a - b));
   };
-  // The bass sine plays the bar's root on every half beat: 128 over two loops.
+  // The bass sine plays the bar's root on every half beat.
   const sines = oscs(engine, 'sine');
-  assert.equal(sines.length, 128);
+  assert.equal(sines.length, 64);
   assert.deepEqual(perBar(sines), ROOTS.map((r) => [r]));
   assert.deepEqual(perBar(oscs(engine, 'sawtooth')), ROOTS.map((r) => [r, r + 7, r + 12]));
   // The strings' run: the chord and the root and third an octave up; held chords every two bars.
   const saws = oscs(strings, 'sawtooth');
   const held = saws.filter((o) => o.stopped - o.started.when > 3);
   const runs = saws.filter((o) => o.stopped - o.started.when < 1);
-  assert.equal(runs.length, 2 * 2 * 128, 'two bows every sixteenth');
+  assert.equal(runs.length, 2 * 128, 'two bows every sixteenth');
   assert.deepEqual(perBar(runs), CHORDS.map(([a, b, c]) => [a, b, c, a + 12, b + 12].sort((x, y) => x - y)));
-  assert.equal(held.length, 2 * 4 * 9);
+  assert.equal(held.length, 4 * 9);
   assert.deepEqual(perBar(held), CHORDS.map((c, i) => (i % 2 ? [] : c)));
   assert.deepEqual([...new Set(held.map((o) => barOf(o.started.when)))], [0, 2, 4, 6]);
   // The tune opens on D, F, A an octave apart, bending into each note.
   const bent = oscs(brass).filter((o) => o.frequency.events.some((e) => e[0] === 'linear'));
-  assert.equal(bent.length, 2 * 25 * 4);
-  const opening = bent.filter((o) => o.started.when < 4 * B - 1e-9).map((o) => midi(hzOf(o)));
+  assert.equal(bent.length, 25 * 4);
+  const opening = bent.filter((o) => o.started.when < 15 + 4 * B - 1e-9).map((o) => midi(hzOf(o)));
   assert.deepEqual([...new Set(opening)].sort((a, b) => a - b), [62, 65, 69, 74, 77, 81]);
 });
 
