@@ -85,7 +85,8 @@ export function camera(dt) {
   // Out of a fall the next take starts on a cut.
   const fell = turned && kind === 'wipe';
   prev.copy(cam.position);
-  if (turned) cam.position.addScaledVector(vel, t);
+  // A fall holds the picture still.
+  if (turned && SHOT.kind !== 'wipe') cam.position.addScaledVector(vel, t);
   kind = SHOT.kind;
   subj = SHOT.subj;
   if (!Number.isFinite(S.fov)) S.fov = SHOT.fov;

@@ -10,6 +10,7 @@ import * as F from './fixture.js';
 import { setRandom, seeded } from '../../../page/scripts/core/math.js';
 import { camera as frameCamera } from '../../../page/scripts/render/camera.js';
 import { camera, snap, kindShown } from '../../../page/scripts/take/cam.js';
+import { wipe } from '../../../page/scripts/take/leap.js';
 
 const { S, K, DT } = F;
 const close = (a, b, e, what) => assert.ok(Math.abs(a - b) <= e, `${what}: ${a} is not within ${e} of ${b}`);
@@ -337,5 +338,59 @@ describe('the shake', () => {
     assert.ok(a.n > 0, 'the run drew at all');
     assert.equal(a.n, b.n, 'draws');
     assert.equal(a.at, b.at, 'every jet where it was');
+  });
+});
+
+describe('a real run out of the jet and back', () => {
+  const subject = () => (K.ph === 'fly' ? S.me.pos : K.ph === 'wipe' ? K.wipeAt : K.B.pos).clone();
+  // Frames of the run with the game's camera until done(); the most the camera moved
+  // in a frame beyond its subject, the shots seen in turn.
+  function film(done, seconds, what, act = () => {}) {
+    let most = 0;
+    const seen = [kindShown()];
+    const n = Math.ceil(seconds / DT);
+    for (let i = 0; i < n && !done(); i++) {
+      const code = act();
+      if (code) { F.hit[code] = true; F.key[code] = true; }
+      const s0 = subject(), c0 = S.cam.position.clone(), ph = K.ph;
+      F.frame();
+      if (code) delete F.key[code];
+      frameCamera(DT);
+      if (ph !== 'wipe' && K.ph !== 'wipe' || ph === K.ph) {
+        most = Math.max(most, S.cam.position.clone().sub(c0).sub(subject().sub(s0)).length());
+      }
+      if (seen[seen.length - 1] !== kindShown()) seen.push(kindShown());
+    }
+    assert.ok(done(), `never happened within ${seconds} s: ${what}`);
+    return { most, seen };
+  }
+  const start = () => {
+    F.take();
+    F.wait(() => K.run > 6, 8, 'six seconds of the run');
+    frameCamera(DT);
+  };
+  const once = (code, when) => { let done = false; return () => (!done && when() ? ((done = true), code) : null); };
+
+  test('jump, hook, ride, steal and fly the stolen jet: no frame moves the camera 5 m beyond its subject', () => {
+    start();
+    const was = S.me;
+    const { most, seen } = film(() => K.ph === 'fly' && S.me !== was && K.t > 1, 20, 'the stolen jet flown',
+      (() => { const v = once('KeyV', () => true), s = once('Space', () => K.ph === 'ride' && K.t > 0.5); return () => v() || s(); })());
+    assert.deepEqual(seen, ['fly', 'leap', 'reel', 'ride', 'take', 'fly']);
+    assert.ok(most < 5, `a jump of ${most.toFixed(2)} m`);
+    F.wait(() => K.t > 2, 3, 'two seconds in the stolen jet', DT);
+    for (let i = 0; i < 120; i++) frameCamera(DT);
+    assert.ok(rel(S.me.pos).length() > 15, 'the chase again');
+  });
+
+  test('a fall into the snow holds the picture, and the next take starts on a cut behind the fresh jet', () => {
+    start();
+    const { most } = film(() => K.ph === 'leap' && K.t > 0.5, 3, 'half a second in the air', once('KeyV', () => true));
+    assert.ok(most < 5, `a jump of ${most.toFixed(2)} m`);
+    wipe(K.B.pos, false);
+    const held = film(() => K.ph === 'fly', 2, 'the next take');
+    assert.ok(held.most < 0.01, `the camera moved ${held.most.toFixed(2)} m while cut`);
+    const r = rel(S.me.pos);
+    close(r.length(), Math.hypot(20, 7.4) * Math.max(1, S.me.craft.size.span / 14.8), 0.5, 'straight at the chase place');
   });
 });
