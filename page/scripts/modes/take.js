@@ -129,7 +129,6 @@ export function run(dt) {
   // 1.
   K.run += dt;
   if (K.bonus) K.bonus.t += dt;
-  if (K.stop > 0) K.stop = Math.max(0, K.stop - dt);
   notes.check();
   // 2.
   if (K.over) { finishing(dt); return; }

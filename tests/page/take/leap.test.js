@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { Group, Vector3 } from 'three';
 import * as F from './fixture.js';
 import { said } from '../fixtures/world.js';
-import { on } from '../../../page/scripts/core/plug.js';
+import { on, ask } from '../../../page/scripts/core/plug.js';
 import * as pack from '../../../page/scripts/take/pack.js';
 import * as leap from '../../../page/scripts/take/leap.js';
 import { figures, seat, thrownCount, THROWN_LIFE } from '../../../page/scripts/take/body.js';
@@ -206,6 +206,34 @@ describe('the cable and the ride', () => {
       assert.deepEqual([seen[0][1], seen[0][2], seen[0][3]], [e.p, me, false]);
       assert.equal(K.B, null);
     }
+  });
+
+  test('time off the seat: 0.75 on the cable, at most 0.8 riding, 0.03 in the steal\'s freeze, 0.6 climbing in, 0.35 wiped', () => {
+    const me = empty();
+    const e = pack.add('runner', { kind: 'talon' });
+    jump();
+    F.wait(() => K.B.t > 2.5, 3, 'the breath of the jump let out');
+    put(e, 285, 0, 0);
+    F.tap('KeyV');
+    // As the page does: the time factor asked once a frame, the step that much film.
+    const seen = {};
+    const frame = () => F.frame(F.DT * ask('time', F.DT));
+    const last = (ph, more = () => true) => {
+      for (let i = 0; i < 600 && K.ph === ph && more(); i++) { frame(); seen[ph] = K.ts; }
+      assert.notEqual(seen[ph], undefined, `never in ${ph}`);
+    };
+    last('reel');
+    last('ride', () => K.t < 0.6);
+    F.tap('Space');
+    seen.freeze = ask('time', F.DT);
+    last('take');
+    jump();
+    K.B.pos.y -= 1000;
+    F.wait(() => K.ph === 'wipe', 1, 'the snow');
+    last('wipe', () => K.t < 0.3);
+    const want = { reel: 0.75, ride: 0.8, freeze: 0.03, take: 0.6, wipe: 0.35 };
+    for (const [ph, ts] of Object.entries(want)) assert.ok(Math.abs(seen[ph] - ts) < 0.03, `${ph}: ${seen[ph]} for ${ts}`);
+    assert.equal(S.me === me, false);
   });
 
   test('each steal adds 4, 3, 2, then 1 s of film; the gold jet 15 s', () => {
