@@ -81,9 +81,23 @@ describe('sound on an offline context', () => {
         }
         return { rate: b.sampleRate, ch: b.numberOfChannels, dur: b.duration, rms: Math.sqrt(sum / (b.length * b.numberOfChannels)), bad };
       });
+      // The engine room's bass: in each bar, which of the four roots sounds loudest.
+      const e = bufs[0].getChannelData(0), sr = bufs[0].sampleRate, bar = 4 * 60 / 128;
+      const amp = (f, a, b) => {
+        let re = 0, im = 0;
+        for (let i = Math.round(a * sr); i < Math.round(b * sr); i++) { const w = 2 * Math.PI * f * i / sr; re += e[i] * Math.cos(w); im += e[i] * Math.sin(w); }
+        return Math.hypot(re, im);
+      };
+      const hz = (n) => 440 * Math.pow(2, (n - 69) / 12);
+      const heard = [];
+      for (let b = 0; b < 8; b++) {
+        let best = 0, top = -1;
+        for (const r of [38, 34, 41, 36]) { const v = amp(hz(r), b * bar + 0.05, (b + 1) * bar - 0.05); if (v > top) { top = v; best = r; } }
+        heard.push(best);
+      }
       let peak = 0, sum = 0;
       for (const d of mix) for (let i = 0; i < n; i++) { peak = Math.max(peak, Math.abs(d[i])); sum += d[i] * d[i]; }
-      return { layers, peak, rms: Math.sqrt(sum / (2 * n)) };
+      return { layers, peak, rms: Math.sqrt(sum / (2 * n)), heard };
     }, null, { timeout: 120000, name: 'music render' });
     assert.ok(m, 'the music rendered (no "no music")');
     assert.equal(m.layers.length, 4);
@@ -94,6 +108,7 @@ describe('sound on an offline context', () => {
       assert.equal(l.bad, 0, `layer ${i} finite`);
       assert.ok(l.rms > 0.003, `layer ${i} heard: rms ${l.rms}`);
     }
+    assert.deepEqual(m.heard, [38, 38, 34, 34, 41, 41, 36, 36], 'the bass root heard in each bar');
     // Into the music bus at full energy: loud, never over full scale.
     assert.ok(m.peak > 0.2 && m.peak < 1, `the full mix peaks at ${m.peak}`);
   });

@@ -83,6 +83,7 @@ export function instruments(C, white, duck = null, from = 0) {
       if (gone(t + len)) return;
       const s = C.createBufferSource();
       s.buffer = white;
+      s.loop = true; // a hit may outlast the second of noise
       const g = gain(C, 0, through(type, f, Q, out));
       g.gain.setValueAtTime(level, t);
       g.gain.exponentialRampToValueAtTime(0.0008, t + len);
