@@ -102,7 +102,7 @@ export function reset() {
   K.chain = null;
   if (!Array.isArray(K.pops)) K.pops = [];
   K.pops.length = 0;
-  K.banked = 0; K.bankN = 0; K.bankT = 9; K.lostChain = 0; K.bestChain = 0; K.topN = 0; K.lowT = 0;
+  K.banked = 0; K.bankN = 0; K.bankT = 0; K.lostChain = 0; K.bestChain = 0; K.topN = 0; K.lowT = 0;
   K.halfT = 9; K.skim = false;
   lowFor = 0; threadT = THREAD_EVERY; hurts = 0; lastHp = 0; lastMe = null; lowerSaid = false; closerSaid = false;
 }
@@ -186,7 +186,7 @@ export function bank() {
   if (!c) return 0;
   const v = chainWorth();
   K.score += v;
-  K.banked = v; K.bankN = c.n; K.bankT = 0;
+  K.banked = v; K.bankN = c.n; K.bankT = K.run;
   if (v > K.bestChain) K.bestChain = v;
   if (v > BANK_TALK) say(pick(BANKED));
   cash(v);
@@ -209,7 +209,12 @@ export function extra(id) {
 // Adds that film to the clock with its notice; returns the seconds.
 export function bonus(id) {
   const s = extra(id);
-  if (s > 0) { K.clock += s; K.bonus = { s, t: 0 }; }
+  if (s > 0) {
+    K.clock += s;
+    if (!K.bonus) K.bonus = { s: 0, t: 0 };
+    K.bonus.s = s;
+    K.bonus.t = 0;
+  }
   return s;
 }
 
@@ -296,7 +301,6 @@ export function step(dt) {
   const pops = K.pops;
   if (pops) for (let i = 0; i < pops.length; i++) pops[i].t += dt;
   K.halfT += dt;
-  K.bankT += dt;
   if (K.ticked) K.ticked.t += dt;
   const me = S.me;
   hurt(me);

@@ -134,10 +134,12 @@ describe('the chain', () => {
 
   test('banking adds the worth to the score and keeps the best; a big one makes the director talk', () => {
     const me = quiet();
-    feedChain(3, 'gun');
     const n0 = calls.length;
+    K.run = 3.5;
+    assert.equal(st.bank(), 0, 'nothing to bank');
+    feedChain(3, 'gun');
     assert.equal(st.bank(), 360 * 3);
-    assert.deepEqual([K.score, K.banked, K.bankN, K.bankT, K.bestChain, K.chain], [1080, 1080, 3, 0, 1080, null]);
+    assert.deepEqual([K.score, K.banked, K.bankN, K.bankT, K.bestChain, K.chain], [1080, 1080, 3, 3.5, 1080, null]);
     assert.equal(calls.length, n0, 'quiet below 12,000');
     feedChain(6, 'gold');
     const v = st.chainWorth();
@@ -362,6 +364,19 @@ describe('what flying is watched for', () => {
       });
       assert.equal(K.list.close || 0, n, `${pass} m, hurt ${hurt}, aimed ${aimed}`);
       assert.equal(m.nearS, pass <= 80 ? 2 : 1, 'decided once it passed within 80 m');
+    }
+  });
+
+  test('past 12 s of a run without snow on the lens the director asks for it, once', () => {
+    const cases = [[11, 0, 0], [13, 0, 1], [13, 2, 0]];
+    for (const [run, lowT, n] of cases) {
+      quiet();
+      steps(5.1);
+      K.run = run; K.lowT = lowT;
+      const n0 = calls.length;
+      steps(6);
+      const c = calls.slice(n0).filter((x) => x.text === 'Lower! I want snow on the lens!');
+      assert.equal(c.length, n, `${run} s, ${lowT} s low`);
     }
   });
 
