@@ -133,16 +133,20 @@ function cable(dt) {
   SHOT.rate = 10;
 }
 
-// On the jet's back, on its own axes: behind it swaying, or beside the cockpit.
+// On the jet's back, along its direction (world up, so a bank does not swing the
+// camera under it): behind it swaying, or ahead beside the cockpit.
 function ride(climbing) {
   const p = jetOf(K.on_);
-  const f = p.f, r = p.r, u = p.u;
+  const f = p.f;
+  rightOf(f, _r);
   if (climbing) {
-    SHOT.off.copy(f).multiplyScalar(6.5).addScaledVector(r, 5.5).addScaledVector(u, 2.6);
+    SHOT.off.copy(f).multiplyScalar(6.5).addScaledVector(_r, 5.5);
+    SHOT.off.y += 2.6;
     SHOT.look.copy(f).multiplyScalar(-2);
     SHOT.fov = 62;
   } else {
-    SHOT.off.copy(f).multiplyScalar(-7.5).addScaledVector(r, 3.6 * Math.cos(0.8 * (Number(K.t) || 0))).addScaledVector(u, 3.4);
+    SHOT.off.copy(f).multiplyScalar(-7.5).addScaledVector(_r, 3.6 * Math.cos(0.8 * (Number(K.t) || 0)));
+    SHOT.off.y += 3.4;
     SHOT.look.copy(f).multiplyScalar(16);
     SHOT.fov = 76;
   }

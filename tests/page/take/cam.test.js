@@ -130,10 +130,11 @@ describe('the body\'s shots, a fall and the end', () => {
       K.on_ = e;
       return e.p;
     }, 240, (p) => {
-      const o = rel(K.B.pos);
-      close(o.dot(p.f), -7.5, 0.01, 'behind it');
-      close(o.dot(p.u), 3.4, 0.01, 'above it');
-      assert.ok(Math.abs(o.dot(p.r)) <= 3.61, 'swaying at most 3.6 m');
+      assert.ok(Math.abs(p.f.y) > 0.05 || Math.abs(p.u.y) < 0.99, 'a jet not flying level, so its axes and the world\'s differ');
+      const side = rel(K.B.pos).addScaledVector(p.f, 7.5).sub(new Vector3(0, 3.4, 0));
+      const r = new Vector3(-p.f.z, 0, p.f.x).normalize();
+      close(side.clone().projectOnVector(r).distanceTo(side), 0, 0.01, '7.5 m behind it along its direction, 3.4 m up, then sideways');
+      assert.ok(side.length() <= 3.61, `swaying at most 3.6 m: ${side.length()}`);
       close(S.fov, 76, 0.01, 'field of view');
     }],
     ['climbing in', (me) => {
@@ -143,9 +144,9 @@ describe('the body\'s shots, a fall and the end', () => {
       K.on_ = e;
       return e.p;
     }, 240, (p) => {
-      const o = rel(K.B.pos);
-      close(o.dot(p.f), 6.5, 0.01, 'ahead of it');
-      close(o.dot(p.r), 5.5, 0.01, 'to its right');
+      const r = new Vector3(-p.f.z, 0, p.f.x).normalize();
+      const want = p.f.clone().multiplyScalar(6.5).addScaledVector(r, 5.5).add(new Vector3(0, 2.6, 0));
+      close(rel(K.B.pos).distanceTo(want), 0, 0.01, '6.5 m ahead of it, 5.5 m right, 2.6 m up');
       close(S.fov, 62, 0.01, 'field of view');
     }],
     ['fallen', (me) => {
@@ -328,14 +329,16 @@ describe('the shake', () => {
       for (let i = 0; i < 360; i++) {
         S.shake = 1.2;
         if (i === 120) F.hold('ShiftLeft');
+        // Out of the jet for the rest: the air, the cable, the ride.
+        if (i === 200) { F.hit.KeyV = true; F.hold('ShiftLeft', false); }
         F.frame();
         if (drawn) frameCamera(DT);
       }
-      F.hold('ShiftLeft', false);
-      return { n, at: S.planes.map((p) => p.pos.toArray().join()).join(';') };
+      return { n, ph: K.ph, at: S.planes.map((p) => p.pos.toArray().join()).join(';') + ';' + (K.B ? K.B.pos.toArray().join() : '') };
     };
     const a = run(true), b = run(false);
     assert.ok(a.n > 0, 'the run drew at all');
+    assert.notEqual(a.ph, 'fly', 'out of the jet at the end');
     assert.equal(a.n, b.n, 'draws');
     assert.equal(a.at, b.at, 'every jet where it was');
   });
