@@ -138,6 +138,82 @@ describe('the storm of a Last Seat match', () => {
     assert.ok(l.mean > 40 && l.mean < 245, `a grey whiteout, mean ${l.mean.toFixed(0)}`);
   });
 
+  check('Lights out: the sky goes dark over the eye, the sun at the twist\'s own fraction of its light', async () => {
+    const r = await h.eval(async () => {
+      const tw = await import('/scripts/seat/twists.js');
+      const b = ST.open(3500, 1800);
+      ST.place(-3500, b, 150, 1000, 0, 1800);
+      const lit = ST.draw();
+      ST.sky.relight(null);
+      const own = ST.gl.U.uSunE.value.toArray();
+      const ro = ST.L.ro, kept = [ro.ph, ro.tw.slice()];
+      ro.ph = 'scramble';
+      ro.tw.length = 0;
+      ro.tw.push('dark');
+      tw.timers.flick = 2;
+      ST.place(-3500, b, 150, 1000, 0, 1800);
+      const dark = ST.draw();
+      const sun = ST.gl.U.uSunE.value.toArray();
+      [ro.ph] = kept;
+      ro.tw.length = 0;
+      ro.tw.push(...kept[1]);
+      ST.place(-3500, b, 150, 1000, 0, 1800);
+      const mean = (c) => c.reduce((a, v) => a + v, 0) / c.length;
+      return { own, sun, want: tw.DARK.sun, lit: mean(lit.on), dark: mean(dark.on), back: ST.gl.U.uSunE.value.toArray() };
+    });
+    await h.shot('storm-lights-out');
+    r.sun.forEach((v, i) => {
+      const want = r.own[i] * r.want[i];
+      assert.ok(Math.abs(v - want) <= 1e-4 * Math.max(1, want), `sun channel ${i}: ${v}, want ${want}`);
+    });
+    assert.ok(r.dark < 0.5 * r.lit, `the picture darkens: mean ${r.dark.toFixed(0)} against ${r.lit.toFixed(0)} lit`);
+    assert.ok(r.back[0] > 5 * r.sun[0], 'the light comes back once the twist is off');
+  });
+
+  check('Bombardment: a shell coming down draws its red ring on the snow', async () => {
+    const r = await h.eval(async () => {
+      const tw = await import('/scripts/seat/twists.js');
+      const rounds = await import('/scripts/seat/rounds.js');
+      const { groundH } = await import('/scripts/render/world.js');
+      const cam = G.S.cam, L = ST.L;
+      const x = L.zone.x + 400, z = L.zone.z - 300, y = groundH(x, z);
+      // From above, the ring in the lower half of the picture, clear of the news in the middle.
+      cam.position.set(x, y + 170, z + 110);
+      cam.up.set(0, 1, 0);
+      cam.lookAt(x, y + 40, z - 60);
+      cam.updateMatrixWorld();
+      const picture = () => {
+        const R = G.S.R, gl = R.getContext(), trc = G.S.trc;
+        // The tracer lines as a step fills them: the match's shells and bolts among them.
+        trc.begin();
+        rounds.lights(trc);
+        trc.end();
+        for (let i = 0; i < 3; i++) G.draw(1 / 60);
+        R.setRenderTarget(null);
+        const w = gl.drawingBufferWidth, hh = gl.drawingBufferHeight, px = new Uint8Array(w * hh * 4);
+        gl.readPixels(0, 0, w, hh, gl.RGBA, gl.UNSIGNED_BYTE, px);
+        return px;
+      };
+      tw.clearShells();
+      const before = picture();
+      tw.copyShell(x, z, y + 2);
+      // Half a second before it lands: the ring has closed in and burns brightest.
+      if (tw.shells.length) tw.shells[0].t = 0.5;
+      const shells = tw.shells.length;
+      const ring = picture();
+      // Pixels the ring made redder than they were, and redder than they are green.
+      let n = 0;
+      for (let i = 0; i < ring.length; i += 4) {
+        if (ring[i] - before[i] > 40 && ring[i] - ring[i + 1] > 25) n++;
+      }
+      return { n, shells };
+    });
+    await h.shot('storm-shell-ring');
+    await h.eval(async () => (await import('/scripts/seat/twists.js')).clearShells());
+    assert.equal(r.shells, 1, 'one shell coming');
+    assert.ok(r.n > 150, `the ring draws ${r.n} red pixels`);
+  });
+
   check('at the wall itself, half in: the wall and the blizzard both seen, the stop takes them away', async () => {
     const r = await h.eval(() => { ST.place(60, 4.1, 200, -800); return ST.draw(); });
     await h.shot('storm-edge');
