@@ -158,7 +158,8 @@ describe('the pack', () => {
     me.fireT = 4;
     F.frame();
     assert.deepEqual([me.alive, me.hp, me.spin, me.wingOff, me.fireT], [true, 1, null, -1, 0]);
-    assert.equal(K.ph, 'fly');
+    // Shot down, the player is out of it and in the air.
+    assert.equal(K.ph, 'leap');
   });
 
   test('hurt that would finish the jet leaves it at 6 hit points, burning; a collision never kills', () => {

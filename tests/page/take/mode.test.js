@@ -41,12 +41,15 @@ describe('a run from the start to its result', () => {
   test('a short run plays to its result: the panel, the record, a run of 0 points counted', () => {
     F.storage.clear();
     F.take({ length: 5 });
+    // Nobody to buzz or steal from: the run scores nothing by itself.
+    K.pack.length = 0;
     F.wait(() => S.mode === 'over', 12, 'the result');
     assert.equal(F.panel(), 'take');
     assert.equal(K.result.score, 0);
     assert.equal(F.el('tgrade').textContent, 'Extra');
     assert.deepEqual([best.get().runs, best.get().d, best.get().day], [1, F.DAY, 0]);
     F.take({ length: 5 });
+    K.pack.length = 0;
     F.wait(() => S.mode === 'over', 12, 'the second result');
     assert.equal(best.get().runs, 2);
     assert.ok(!said('So close! Again!'), 'no "so close" against a best of nothing');
@@ -60,6 +63,7 @@ describe('a run from the start to its result', () => {
       F.storage.clear();
       F.storage.setItem('skarvel.take', JSON.stringify(stored));
       F.take({ length: 2 });
+      K.pack.length = 0;
       F.wait(() => S.mode === 'over', 8, 'the result');
       const b = best.get();
       assert.deepEqual([b.runs, b.all, b.day, b.d], [1, 0, 0, F.DAY], JSON.stringify(stored));
@@ -96,6 +100,8 @@ describe('the film clock and the finish', () => {
 
   test('a clock out mid-chain runs on until 14 s, then banks the chain; a flight without one ends at once', () => {
     F.take();
+    // No pack jet to buzz: nothing feeds or shortens the chain set here.
+    K.pack.length = 0;
     K.chain = { base: 250, n: 4, t: 99, max: 4, used: {}, pop: 0 };
     K.clock = 0.01;
     F.frame();
