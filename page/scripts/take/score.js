@@ -43,13 +43,15 @@ const SKINS = [3, 6, 11, 14];
 // The layers' names, in the order they are mixed.
 export const LAYERS = Object.freeze(['engine', 'drums', 'strings', 'brass']);
 
-// The outputs each layer asks for: name → what the renderer builds.
-// `lp` a low-pass (f, Q), `pan` a stereo place, `send` a path into the hall.
+// The outputs each layer's writer plays into, by name: `lp` a low-pass (f, Q) with a
+// `level` after it and a `send` of it into the hall, `pan` a stereo place, `hall` a
+// send straight into the hall. `duck`: the layer's own level ducks on the beat;
+// `pans`: five places across, for the strings' run.
 export const PATHS = Object.freeze({
-  engine: { saw: { lp: [1100, 3] }, left: { pan: -0.25 }, right: { pan: 0.25 }, duck: true },
-  drums: { hats: { pan: 0.3 }, echo: { send: 0.3 } },
-  strings: { bus: { lp: [2900, 0.6], level: 0.75, send: 0.35 }, pans: 5 },
-  brass: { bus: { lp: [1900, 1.1], level: 0.95, send: 0.5 } },
+  engine: { duck: true, outs: { saw: { lp: [1100, 3] }, left: { pan: -0.25 }, right: { pan: 0.25 } } },
+  drums: { outs: { hats: { pan: 0.3 }, echo: { hall: 0.3 } } },
+  strings: { pans: 5, outs: { bus: { lp: [2900, 0.6], level: 0.75, send: 0.35 } } },
+  brass: { outs: { bus: { lp: [1900, 1.1], level: 0.95, send: 0.5 } } },
 });
 
 // Each writer plays one loop starting at t0 into I; `o` holds the outputs it asked

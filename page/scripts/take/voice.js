@@ -114,16 +114,12 @@ export function instruments(C, white, duck = null, from = 0) {
 // The outputs a layer's writer asks for, built on C into `dry` and the hall.
 function paths(C, name, dry, hall) {
   const p = PATHS[name], o = { dry, hall };
-  for (const [k, v] of Object.entries(p)) {
-    if (k === 'duck') continue;
-    if (k === 'pans') continue;
-    let head = dry;
-    if (v.level !== undefined) head = gain(C, v.level, dry);
-    if (v.send !== undefined && !v.lp && v.pan === undefined) { o[k] = gain(C, v.send, hall); continue; }
+  for (const [k, v] of Object.entries(p.outs)) {
+    if (v.hall !== undefined) { o[k] = gain(C, v.hall, hall); continue; }
+    let head = v.level !== undefined ? gain(C, v.level, dry) : dry;
     if (v.lp) {
-      const f = filter(C, 'lowpass', v.lp[0], v.lp[1], head);
-      if (v.send !== undefined) f.connect(gain(C, v.send, hall));
-      head = f;
+      head = filter(C, 'lowpass', v.lp[0], v.lp[1], head);
+      if (v.send !== undefined) head.connect(gain(C, v.send, hall));
     }
     if (v.pan !== undefined) { const s = C.createStereoPanner(); s.pan.value = v.pan; s.connect(head); head = s; }
     o[k] = head;
