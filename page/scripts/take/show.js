@@ -80,7 +80,7 @@ function whatLines(e, lines) {
     const line = d.createElement('span');
     const b = d.createElement('b');
     b.textContent = n;
-    line.append(b, ' ' + w);
+    line.append(b, w);
     e.append(line);
   }
 }
@@ -101,7 +101,8 @@ function settle(mine) {
   timer(() => {
     if (mine !== shown) return;
     for (const b of buttons) b.disabled = false;
-    if (S.mode === 'over' && buttons[0] && typeof buttons[0].focus === 'function') buttons[0].focus();
+    // Without scrolling: on a short window the grade at the top is what to see first.
+    if (S.mode === 'over' && buttons[0] && typeof buttons[0].focus === 'function') buttons[0].focus({ preventScroll: true });
   }, 450);
 }
 
