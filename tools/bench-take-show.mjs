@@ -9,8 +9,12 @@ import * as stunts from '../page/scripts/take/stunts.js';
 import * as leap from '../page/scripts/take/leap.js';
 import * as beat from '../page/scripts/take/beat.js';
 import * as pack from '../page/scripts/take/pack.js';
+import { figures } from '../page/scripts/take/body.js';
+import { Group } from 'three';
 
 const { S, K } = F;
+// The pilot model is not loaded in Node: a plain group stands in for the body.
+figures.make = () => new Group();
 const gc = globalThis.gc;
 if (typeof gc !== 'function') console.log('(run with --expose-gc for the heap figure)');
 const used = () => { if (gc) { gc(); gc(); } return process.memoryUsage().heapUsed; };
@@ -89,6 +93,19 @@ const timed = (name, fn) => {
 setScene();
 timed('stunts step', () => stunts.step(DT));
 timed('leap step, flying', () => { S.time += DT; leap.step(DT); });
+// In the air: from the jump until the body is caught or reaches the snow.
+try {
+  leap.leap('jump');
+  let n = 0, ns = 0n;
+  while (K.ph !== 'fly' && K.ph !== 'wipe' && n < 3000) {
+    S.time += DT;
+    const t = process.hrtime.bigint();
+    leap.step(DT);
+    ns += process.hrtime.bigint() - t;
+    n++;
+  }
+  console.log(`leap step out of the jet: ${(Number(ns) / 1e3 / Math.max(1, n)).toFixed(2)} µs over ${n} steps (ended in "${K.ph}")`);
+} catch (err) { console.log(`leap step out of the jet: failed (${err && err.message})`); }
 
 // The music: rendered once by the sound system, which Node does not have.
 const hasOffline = typeof globalThis.OfflineAudioContext === 'function';
