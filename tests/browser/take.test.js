@@ -221,6 +221,19 @@ test('One Take from the card to its result', async (t) => {
     assert.match(page[0], /^[\d,]+ more and you're the stunt double\.$/);
     assert.equal(page[1], '');
     assert.equal(await h.eval(() => document.getElementById('tnotes').children.length), 3);
+    // The day's notes with the done one marked, as the card and the result page list them.
+    const marked = await h.eval(async () => {
+      const { best } = await import('/scripts/take/stunts.js');
+      const { list } = await import('/scripts/take/notes.js');
+      const day = window.TK.result.day, ids = list(day).map((n) => n.id);
+      const keep = best.get();
+      best.set({ nd: day, notes: [ids[1]] });
+      const ul = document.createElement('ul');
+      window.TS.tell(ul, day);
+      best.set({ nd: keep.nd, notes: keep.notes });
+      return [...ul.children].map((li) => li.className);
+    });
+    assert.deepEqual(marked, ['', 'done', '']);
     await h.eval(() => G.step());
     assert.equal(await h.eval(() => document.getElementById('show').hidden), true, 'no overlay over the result');
     await h.shot('take-3-result');
