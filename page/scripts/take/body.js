@@ -1,10 +1,11 @@
 // What One Take shows of people outside a jet: the player's figure, the pilots thrown
-// out of stolen jets (falling for 9 s, then gone), the seat on each aircraft type's
+// out of stolen jets (falling under a canopy for 9 s, then gone), the seat on each aircraft type's
 // back, the cable and the player's pose for the recorder. Nothing here changes the
 // run. The step allocates nothing: figures and records come from pools.
 import { Vector3, Quaternion, Raycaster } from 'three';
 import { S } from '../core/state.js';
 import { survivor, free } from '../things/models.js';
+import { groundH } from '../render/world.js';
 import { K } from './run.js';
 
 // Seconds a thrown-out pilot falls before he is gone.
@@ -23,6 +24,8 @@ function borrow() {
   let g = null;
   try { g = figures.make(); } catch (err) { figures.broken = true; console.error('no pilot figure:', err); return null; }
   if (!g) return null;
+  // The player never opens a parachute in a take; a thrown pilot's opens as he falls.
+  if (g.userData && g.userData.chute) g.userData.chute.visible = false;
   figures.made++;
   if (S.scene && typeof S.scene.add === 'function') S.scene.add(g);
   return g;
@@ -121,15 +124,26 @@ export function fallThrown(dt) {
     const r = thrown[i];
     r.t += dt;
     if (r.t > THROWN_LIFE) { drop(i); continue; }
-    r.vel.y -= GRAVITY * dt;
+    // His canopy opens between 0.75 and 1.45 s and brakes him to a drift.
+    const o = Math.min(1, Math.max(0, (r.t - 0.75) / 0.7));
+    r.vel.y += (6 * o - GRAVITY) * dt;
+    r.vel.multiplyScalar(Math.exp(-(0.25 + 2.6 * o) * dt));
     r.pos.addScaledVector(r.vel, dt);
+    const floor = groundH(r.pos.x, r.pos.z);
+    if (r.pos.y < floor) { r.pos.y = floor; r.vel.set(0, 0, 0); }
     const g = r.g;
     if (g) {
       g.visible = true;
       g.position.copy(r.pos);
       g.quaternion.copy(r.q);
+      const c = g.userData && g.userData.chute;
+      if (c) {
+        c.visible = o > 0;
+        const w = o * o * (3 - 2 * o);
+        c.scale.set(0.12 + 0.88 * w, 0.35 + 0.65 * o, 0.12 + 0.88 * w);
+      }
       const man = person(g);
-      if (man) man.play('fall', r.t, 0, 5);
+      if (man) man.play(o > 0.3 ? 'hang' : 'fall', r.t, 0, 5);
     }
   }
 }
