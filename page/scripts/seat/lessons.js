@@ -1,41 +1,14 @@
 // What the player has learned in Last Seat, over every match (the stored `lastKnow`):
 // how often he started reeling in ("grab"), left a jet into a fall ("jump") and came
 // from a ride into a seat ("steal"), each a whole 0..9. Read once, written on change.
-import { store } from '../core/state.js';
+import { counts, whole } from '../core/counts.js';
 
 export const LESSONS = Object.freeze(['grab', 'jump', 'steal']);
 export const KNOWN = 3;
-const MOST = 9;
 
-const KNOW = { grab: 0, jump: 0, steal: 0 };
-let read = false;
-
-// A stored count as a whole 0..9; anything else is 0.
-export function whole(v) {
-  if (typeof v !== 'number' || !Number.isFinite(v)) return 0;
-  const n = Math.floor(v);
-  return n < 0 ? 0 : n > MOST ? MOST : n;
-}
-
-export function load() {
-  const v = store.get('lastKnow', {});
-  const o = v && typeof v === 'object' && !Array.isArray(v) ? v : null;
-  for (const id of LESSONS) KNOW[id] = o && Object.hasOwn(o, id) ? whole(o[id]) : 0;
-  read = true;
-  return KNOW;
-}
-
-export function known(id) {
-  if (!read) load();
-  return Object.hasOwn(KNOW, id) ? KNOW[id] : 0;
-}
-
-export function learn(id) {
-  if (!read) load();
-  if (!Object.hasOwn(KNOW, id) || KNOW[id] >= MOST) return;
-  KNOW[id]++;
-  store.set('lastKnow', { grab: KNOW.grab, jump: KNOW.jump, steal: KNOW.steal });
-}
+const KNOW = counts('lastKnow', LESSONS);
+export { whole };
+export const { load, known, learn } = KNOW;
 
 // Watches the player's phase each frame: entering "reel" counts "grab", "fly" to
 // "fall" counts "jump", "ride" to "fly" counts "steal".
