@@ -124,6 +124,15 @@ test('One Take from the card to its result', async (t) => {
     assert.deepEqual([v.hidden, v.on, v.wipe], [false, true, false], 'the overlay shown');
     assert.ok(v.clock === '3:00' || v.clock === '2:59', `the clock reads ${v.clock}`);
     assert.deepEqual(v.hints, ['Steer', 'Shoot', 'Missile']);
+    // The music: its four layers rendered once, 15 s each at 32 kHz, and playing.
+    const music = await h.eval(async () => {
+      const beat = await import('/scripts/take/beat.js');
+      window.BEAT = beat;
+      const bufs = await beat.make();
+      return (bufs || []).map((b) => [b.sampleRate, Math.round(b.duration * 1000) / 1000]);
+    });
+    assert.deepEqual(music, [[32000, 15], [32000, 15], [32000, 15], [32000, 15]]);
+    await h.until('window.BEAT.music().playing', 60000);
     await h.shot('take-1-valley');
 
     // Twenty seconds without a key: between the walls, still the first take. The
