@@ -201,10 +201,11 @@ describe('the storm of a Last Seat match', () => {
       if (tw.shells.length) tw.shells[0].t = 0.5;
       const shells = tw.shells.length;
       const ring = picture();
-      // Pixels the ring made redder than they were, and redder than they are green.
+      // Pixels the ring turned toward red: on dark rock it glows, on bright snow (near
+      // white already) it can only tint, so the shift of red over green is what counts.
       let n = 0;
       for (let i = 0; i < ring.length; i += 4) {
-        if (ring[i] - before[i] > 40 && ring[i] - ring[i + 1] > 25) n++;
+        if ((ring[i] - ring[i + 1]) - (before[i] - before[i + 1]) > 12 && ring[i] >= before[i]) n++;
       }
       return { n, shells };
     });

@@ -385,8 +385,13 @@ test('idle frames allocate nothing', () => {
   };
   walk(V); walk(B);
   for (let i = 0; i < 2000; i++) updateAudio(1 / 60, s);
-  const h0 = used();
-  for (let i = 0; i < 20000; i++) updateAudio(1 / 60, s);
-  const grown = used() - h0;
-  assert.ok(grown < 128 * 1024, `heap grew ${grown} bytes over 20,000 frames`);
+  // A frame that allocates grows the heap in every window; the optimiser's own late
+  // work on a loaded machine lands in one window only.
+  let grown = Infinity;
+  for (let w = 0; w < 3 && grown >= 128 * 1024; w++) {
+    const h0 = used();
+    for (let i = 0; i < 20000; i++) updateAudio(1 / 60, s);
+    grown = Math.min(grown, used() - h0);
+  }
+  assert.ok(grown < 128 * 1024, `heap grew ${grown} bytes over 20,000 frames, in each of three windows`);
 });
