@@ -9,6 +9,7 @@ import { clamp, ease, X, Y, Z } from '../core/math.js';
 import { V } from '../render/clouds.js';
 import { L } from './game.js';
 import { SHOT, shot } from './shots.js';
+import { grain } from '../core/grain.js';
 
 // Farther than this from the new subject, a change of shot cuts instead of gliding.
 const KEEP = 70;
@@ -23,17 +24,8 @@ let kind = '';
 let subj = null;
 let jump = true;
 
-// The shake's own random source (xorshift, its state in a typed array so a draw
-// boxes nothing).
-const grain = new Uint32Array([0x9e3779b9]);
-function rnd() {
-  let x = grain[0];
-  x ^= x << 13;
-  x ^= x >>> 17;
-  x ^= x << 5;
-  grain[0] = x;
-  return grain[0] / 4294967296;
-}
+// The shake's own random source.
+const rnd = grain(0x9e3779b9);
 const held = new Quaternion();
 const _at = new Vector3();
 const _d = new Vector3();

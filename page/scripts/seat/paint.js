@@ -1,6 +1,7 @@
 // Last Seat's screen: its colours and the small shapes and cached texts its parts
 // share, over the overlay's drawing operations. Nothing here allocates once warm.
 import { sheet, text, opt, box, pen, dirty, INK, HOT, GOLD } from '../take/show.js';
+import { memo, memo2 } from '../core/memo.js';
 
 export { sheet, text, opt, box, pen, dirty, INK, HOT, GOLD };
 export const ICE = '#9fd8ff';
@@ -11,22 +12,7 @@ export const DARK = '#0c1a27';
 
 export const clamp01 = (v) => (v > 0 ? (v < 1 ? v : 1) : 0);
 
-// A text made from one value, made again only when the value changes.
-export function memo(make) {
-  let seen = false, k, s = '';
-  return (v) => {
-    if (!seen || v !== k) { seen = true; k = v; s = make(v); }
-    return s;
-  };
-}
-// The same from two values.
-export function memo2(make) {
-  let seen = false, a, b, s = '';
-  return (x, y) => {
-    if (!seen || x !== a || y !== b) { seen = true; a = x; b = y; s = make(x, y); }
-    return s;
-  };
-}
+export { memo, memo2 };
 
 const g = () => { const s = sheet(); return s ? s.g : null; };
 

@@ -2,25 +2,11 @@
 // the result lines and what the result page says of a take. Texts drawn every frame
 // come from caches keyed by their value, so a frame makes no new strings once warm.
 import { GRADES } from './stunts.js';
+import { memo, memo2 } from '../core/memo.js';
 
 export const commas = (v) => String(Math.round(Number.isFinite(v) ? v : 0)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
 
-// A text made from one value, made again only when the value changes.
-export function memo(make) {
-  let seen = false, k, s = '';
-  return (v) => {
-    if (!seen || v !== k) { seen = true; k = v; s = make(v); }
-    return s;
-  };
-}
-// The same from two values.
-export function memo2(make) {
-  let seen = false, a, b, s = '';
-  return (x, y) => {
-    if (!seen || x !== a || y !== b) { seen = true; a = x; b = y; s = make(x, y); }
-    return s;
-  };
-}
+export { memo, memo2 };
 
 // ---- The clock ----
 
