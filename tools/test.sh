@@ -14,9 +14,31 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh || exit 1
 bash tools/build.sh || exit 1
 
-mkdir -p tests/artifacts
+mkdir -p tests/artifacts/logs
 status=0
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" || status=1
+failed=()   # "stage: what failed", printed again at the very end of the run
+
+# stage <name> <command...>: runs it with its output also kept in
+# tests/artifacts/logs/<name>.log, and on failure notes the stage with the names
+# of its failing tests, so the last lines of a long run say what went wrong.
+stage() {
+  local name=$1 log="tests/artifacts/logs/$1.log"
+  shift
+  "$@" 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  if [ "$rc" -ne 0 ]; then
+    status=1
+    local which
+    which=$( { sed -n '/tests FAILED:/,/^$/p' "$log" | grep -E '^[[:space:]]+[0-9]+ - '
+               grep -E '^[[:space:]]*not ok [0-9]+ - ' "$log" | sed -E 's/^[[:space:]]*not ok [0-9]+ - //'
+               grep -E '^[[:space:]]*✖ ' "$log" | sed -E 's/^[[:space:]]*✖ //'; } | sort -u | head -n 40)
+    failed+=("$name (exit $rc)${which:+:
+$(printf '%s\n' "$which" | sed 's/^[[:space:]]*/    /')}")
+  fi
+  return "$rc"
+}
+
+stage ctest ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
 # Logic tests run side by side; browser tests each start a chromium drawing in
 # software, so at most half the cores' worth of them run at once. Each stage of a
@@ -25,12 +47,12 @@ mapfile -t node_tests < <(find tests tools -path '*/node_modules' -prune -o -pat
   \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
 mapfile -t browser_tests < <(find tests/browser \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
 if [ ${#node_tests[@]} -gt 0 ]; then
-  node --test --test-timeout=600000 "${node_tests[@]}" || status=1
+  stage logic node --test --test-timeout=600000 "${node_tests[@]}"
 fi
 if [ ${#browser_tests[@]} -gt 0 ]; then
   browsers=$(( $(nproc) / 2 )); [ "$browsers" -ge 1 ] || browsers=1
   t0=$SECONDS
-  node --test --test-concurrency="$browsers" --test-timeout=900000 "${browser_tests[@]}" || status=1
+  stage browser node --test --test-concurrency="$browsers" --test-timeout=900000 "${browser_tests[@]}"
   echo "browser tests, $browsers at once: $((SECONDS - t0)) s"
 fi
 
@@ -38,7 +60,7 @@ fi
 
 # The sound test renders offline beside other browsers; it once waited there for
 # good. Eight at once, three times over, each run inside a minute.
-bash tools/selfcheck-audio.sh || status=1
+stage sound bash tools/selfcheck-audio.sh
 
 # ---- sanitizer builds ----
 
@@ -50,7 +72,7 @@ findings() {
 
 # sanitized <kind> <tree> <cmake options...> -- <ctest options...>
 sanitized() {
-  local kind=$1 tree=$2 ok=0 t0=$SECONDS
+  local kind=$1 tree=$2 ok=0 t0=$SECONDS reports=
   shift 2
   local configure=() tests=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do configure+=("$1"); shift; done
@@ -61,11 +83,11 @@ sanitized() {
     cmake --build "$tree" --parallel "$(nproc)" || ok=1
   local built=$((SECONDS - t0))
   if [ $ok -eq 0 ]; then
-    rm -rf "$tree/sanitizer-reports" && mkdir -p "$tree/sanitizer-reports"
-    ctest --test-dir "$tree" --output-on-failure --parallel "$(nproc)" "${tests[@]}" || ok=1
+    rm -rf "$tree/sanitizer-reports" "$tree/ctest.log" && mkdir -p "$tree/sanitizer-reports"
+    ctest --test-dir "$tree" --output-on-failure --parallel "$(nproc)" "${tests[@]}" 2>&1 | tee "$tree/ctest.log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || ok=1
     # A report from a process whose status nobody looked at (a test's child, a
     # process stopped by a signal) fails the run too.
-    local reports
     reports=$(findings "$tree")
     if [ -n "$reports" ]; then
       ok=1
@@ -73,7 +95,13 @@ sanitized() {
       for f in $reports; do echo "--- $f"; head -n 60 "$f"; done
     fi
   fi
-  [ $ok -eq 0 ] || status=1
+  if [ $ok -ne 0 ]; then
+    status=1
+    local which
+    which=$(sed -n '/tests FAILED:/,/^$/p' "$tree/ctest.log" 2>/dev/null | grep -E '^[[:space:]]+[0-9]+ - ' | head -n 40)
+    failed+=("$kind sanitizer: $([ $built -gt 0 ] && [ -f "$tree/ctest.log" ] && echo tests || echo build)${which:+:
+$(printf '%s\n' "$which" | sed 's/^[[:space:]]*/    /')}${reports:+ (reports in $tree/sanitizer-reports)}")
+  fi
   timings+=("$kind: built in ${built} s, tested in $((SECONDS - t0 - built)) s$([ $ok -eq 0 ] || echo ', FAILED')")
 }
 
@@ -109,11 +137,17 @@ for kind in $sanitizers; do
         # Only what has threads of its own: rooms, transport and the relay they talk to.
         sanitized thread build-tsan '-DSKARVEL_AREAS=src/room;src/net;src/relay;tests/net' -- -E '_fuzz$'
       fi ;;
-    *) echo "SKARVEL_SANITIZERS: unknown sanitizer $kind"; status=1 ;;
+    *) echo "SKARVEL_SANITIZERS: unknown sanitizer $kind"; status=1; failed+=("unknown sanitizer $kind") ;;
   esac
 done
 if [ -n "$sanitizers" ]; then
   echo "sanitizer builds and runs added $((SECONDS - t_all)) s:"
   printf '  %s\n' "${timings[@]}"
+fi
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "== FAILED:"
+  printf '  %s\n' "${failed[@]}"
+else
+  echo "== every stage passed"
 fi
 exit $status
