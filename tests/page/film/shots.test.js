@@ -1,10 +1,14 @@
 // The frames around an instant, one plane's state in a moment's footage, the seven
 // picture finders (each where it must fire and just where it must not) and the
 // search of every moment for pictures.
-import { describe, test } from 'node:test';
+import { describe, test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
+import { Vector3, Quaternion } from 'three';
+import { heights, HB } from '../fixtures/world.js';
+import { setClouds } from '../../../page/scripts/world/sight.js';
+import { U, SUN } from '../../../page/scripts/render/gl.js';
 import { at as framesAt } from '../../../page/scripts/film/frames.js';
-import { at } from '../../../page/scripts/film/shots.js';
+import { at, FIND, scout, fog, clear } from '../../../page/scripts/film/shots.js';
 
 const close = (a, b, e, what) => assert.ok(Math.abs(a - b) <= e, `${what}: ${a} is not within ${e} of ${b}`);
 
@@ -98,5 +102,109 @@ describe('one plane in the footage', () => {
     const own = { p: at(m, 7, 10).p.clone(), v: at(m, 7, 10).v.clone(), q: at(m, 7, 10).q.clone() };
     assert.equal(at(m, 7, 11, own), own);
     close(own.p.x, 10, 1e-9, 'own record filled');
+  });
+});
+
+// ---- The finders, over a world made for them -----------------------------------------
+
+// Flat snow at the bases' own height (so their levelling changes nothing), with a wall
+// of rock 3200 m high east of x 31500 for z 15000..30000, and a low ridge of 1230 m
+// at the same x for z 2000..9000. The sun stands to the west-south-west (−x, +z).
+function scene(x, z) {
+  const ramp = (x0, x1, h0, h1) => h0 + (h1 - h0) * Math.min(1, Math.max(0, (x - x0) / (x1 - x0)));
+  if (z >= 15000 && z <= 30000) return x < 34000 ? ramp(31500, 31800, HB, 3200) : ramp(34000, 34300, 3200, HB);
+  if (z >= 2000 && z <= 9000) return x < 32000 ? ramp(31500, 31800, HB, 1230) : ramp(32000, 32300, 1230, HB);
+  return HB;
+}
+// A bank of cloud over x 9680..12720, z 28800..35200 (full inside, thinning over one
+// 160 m cell outside), dense from 3100 m up; no cloud anywhere else.
+function clouds() {
+  const cov = new Float32Array(256 * 256);
+  for (let j = 180; j < 220; j++) for (let i = 60; i < 80; i++) cov[j * 256 + i] = 1;
+  setClouds(cov, new Float32Array(32 ** 3).fill(1));
+}
+
+// A plane's state as `at` gives it: at p, flying along v at g.
+const state = (p, v, g = 1, hp = 100) => ({ p: new Vector3(...p), v: new Vector3(...v), q: new Quaternion(), g, hp, side: 0 });
+// The start, middle and end of a 4 s stretch flying straight from b − 2v to b + 2v.
+function stretch(b, v, g = [1, 1, 1]) {
+  const [x, y, z] = b, [vx, vy, vz] = v;
+  return [state([x - 2 * vx, y - 2 * vy, z - 2 * vz], v, g[0]), state(b, v, g[1]), state([x + 2 * vx, y + 2 * vy, z + 2 * vz], v, g[2])];
+}
+const mid = () => 0.5;
+const NORTH = [0, 0, -200], EAST = [200, 0, 0], SOUTH = [0, 0, 200];
+
+describe('picture finders', () => {
+  before(() => { heights(scene); clouds(); });
+  after(() => { setClouds(null, null); U.uCov.value = 0; U.uNight.value = 0; });
+  afterEach(() => { U.uCov.value = 0; U.uNight.value = 0; });
+  // Across the sun line: level and square to the sun's direction.
+  const ACROSS = [SUN.z * 200 / Math.hypot(SUN.x, SUN.z), 0, -SUN.x * 200 / Math.hypot(SUN.x, SUN.z)];
+  // Where the sun camera must stand for b: 760 m from it straight away from the sun.
+  const sunPlace = (b) => [b[0] - SUN.x * 760, b[1] - SUN.y * 760, b[2] - SUN.z * 760];
+  // b for which that place looks toward the sun straight through the cloud bank.
+  const behindCloud = [14500 + SUN.x * 760, 2000, 29000 + SUN.z * 760];
+
+  // [finder, what, b, v, g at a/b/c, world set-up, expected score or null, camera place or null, side]
+  const cases = [
+    ['wall', 'a wall of rock behind the jet, seen from 1050 m across', [30000, 1300, 24000], NORTH, , null,
+      [78.5, 80.5], [28950, 1260, 24000]],
+    ['wall', 'a low ridge that only the lowest ray meets', [30000, 1300, 5500], NORTH, , null, null],
+    ['wall', 'open snow', [20000, 1300, 10000], NORTH, , null, null],
+    ['sun', 'across the sun, clear sky', [20000, 2000, 10000], ACROSS, , null, 74, sunPlace([20000, 2000, 10000])],
+    ['sun', 'cloud cover 0.1 is still clear', [20000, 2000, 10000], ACROSS, , () => { U.uCov.value = 0.1; }, 74],
+    ['sun', 'cloud cover 0.11', [20000, 2000, 10000], ACROSS, , () => { U.uCov.value = 0.11; }, null],
+    ['sun', 'flying along the sun line', [20000, 2000, 10000], [SUN.x * 200, 0, SUN.z * 200], , null, null],
+    ['sun', 'the cloud bank between the camera and the sun', behindCloud, ACROSS, , null, null],
+    ['shadow', '150 m over the snow by day', [20000, HB + 150, 10000], NORTH, , null, 76 - 150 / 8],
+    ['shadow', '270 m over the snow', [20000, HB + 270, 10000], NORTH, , null, null],
+    ['shadow', 'at night', [20000, HB + 150, 10000], NORTH, , () => { U.uNight.value = 0.6; }, null],
+    ['shadow', 'under cloud cover 0.2', [20000, HB + 150, 10000], NORTH, , () => { U.uCov.value = 0.2; }, null],
+    ['shadow', 'in the wall\'s shadow', [34600, HB + 150, 24000], NORTH, , null, null],
+    ['burst', 'in the cloud, then out of it', [12800, 3300, 32000], EAST, , null, 92, [13286, 3293, 32012]],
+    ['burst', 'in the cloud all through', [10400, 3300, 32000], EAST, , null, null],
+    ['burst', 'clear all through', [9000, 3300, 26000], EAST, , null, null],
+    ['vapor', '5.7 g then 4.6 g', [20000, 2000, 10000], NORTH, [1, 5.7, 4.6], null, 30 + 5 * 5.7],
+    ['vapor', '5.6 g in the middle', [20000, 2000, 10000], NORTH, [9, 5.6, 9], null, null],
+    ['vapor', '4.5 g at the end', [20000, 2000, 10000], NORTH, [9, 9, 4.5], null, null],
+    ['above', 'clear, over flat snow', [20000, 2700, 10000], NORTH, , null, 24, [20000, 3130, 10000]],
+    ['above', 'beside the foot of the wall: the relief counts', [31220, 1500, 24000], NORTH, , null, [41, 42.2]],
+    ['above', 'the camera up in the cloud', [11000, 2700, 32000], NORTH, , null, null],
+    ['above', 'over the cloud, the ground under it', [11000, 5300, 32000], NORTH, , null, null],
+    ['drift', 'flying north, the sun to the west: the camera to the east', [20000, 2000, 10000], NORTH, , null, 26, null, 1],
+    ['drift', 'flying south: the camera to the west', [20000, 2000, 10000], SOUTH, , null, 26, null, -1],
+    ['drift', 'through the cloud', [11000, 3300, 32000], NORTH, , null, null],
+    ['drift', '15 m over the snow', [20000, HB + 15, 10000], NORTH, , null, null],
+  ];
+  for (const [name, what, b, v, g, setup, s, p, side] of cases) {
+    test(`${name}: ${what}`, () => {
+      if (setup) setup();
+      const [A, B, C] = stretch(b, v, g);
+      const hit = FIND[name](A, B, C, mid);
+      if (s === null) { assert.equal(hit, null, 'no picture'); return; }
+      assert.ok(hit, 'a picture');
+      if (Array.isArray(s)) assert.ok(hit.s >= s[0] && hit.s <= s[1], `score ${hit.s} in ${s}`);
+      else close(hit.s, s, 1e-9, 'score');
+      if (p) { close(hit.p.x, p[0], 1, 'x'); close(hit.p.y, p[1], 1, 'y'); close(hit.p.z, p[2], 1, 'z'); }
+      if (p === null) assert.equal(hit.p, null, 'no camera place');
+      if (side !== undefined) assert.equal(hit.side, side);
+    });
+  }
+
+  // [what, from, to, clear]
+  const sights = [
+    ['open air', [20000, 2000, 10000], [20000, 1500, 11000], true],
+    ['ending 20 m under a slope', [30000, 1300, 24000], [31520, 829 + 158 - 20, 24000], true],
+    ['through the wall', [30000, 1300, 24000], [32500, 1300, 24000], false],
+    ['through the cloud bank', [9000, 3300, 32000], [13500, 3300, 32000], false],
+  ];
+  for (const [what, a, b, ok] of sights) {
+    test(`line of sight: ${what}`, () => assert.equal(clear(new Vector3(...a), new Vector3(...b)), ok));
+  }
+  test('cloud in the way: one thick puff counts 0.4 of its density', () => {
+    // 25 samples over 4 km, of which the few inside the bank read full.
+    const f = fog(new Vector3(11000, 3300, 26000), new Vector3(11000, 3300, 30000));
+    assert.ok(f >= 0.4 && f < 0.6, `fog ${f}`);
+    assert.equal(fog(new Vector3(11000, 2000, 32000), new Vector3(11000, 2900, 32000)), 0, 'under the layer');
   });
 });
