@@ -142,7 +142,6 @@ export const FIND = {
         const dy = -40 + 60 * (2 * (rnd ? rnd() : 0.5) - 1);
         const pt = _c.set(b.p.x + r.x * side * dist, b.p.y + dy, b.p.z + r.z * side * dist);
         if (!over(pt, 8)) continue;
-        if (!clear(pt, b.p)) continue;
         // Past b: level away from the camera's side, raised by each elevation.
         let hits = 0, far = 0;
         for (let ei = 0; ei < 4; ei++) {
@@ -156,9 +155,12 @@ export const FIND = {
           far += t;
         }
         if (hits < 2) continue;
-        if (!clear(pt, a.p) || !clear(pt, c.p)) continue;
         const s = 34 + 11 * hits - far / hits / 260 + dist / 90;
-        if (s > best) { best = s; _best.copy(pt); }
+        // The sight lines only rule a place out: not worth tracing for a lesser one.
+        if (s <= best) continue;
+        if (!clear(pt, b.p) || !clear(pt, a.p) || !clear(pt, c.p)) continue;
+        best = s;
+        _best.copy(pt);
       }
     }
     return best > -Infinity ? give(best, _best) : null;

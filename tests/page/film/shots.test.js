@@ -208,3 +208,74 @@ describe('picture finders', () => {
     assert.equal(fog(new Vector3(11000, 2000, 32000), new Vector3(11000, 2900, 32000)), 0, 'under the layer');
   });
 });
+
+// ---- The search of every moment -------------------------------------------------------
+
+// A generator of numbers in [0, 1) from a seed, as a film's dice are.
+function dice(seed) {
+  let n = seed >>> 0;
+  return () => { n = (Math.imul(n, 1664525) + 1013904223) >>> 0; return n / 4294967296; };
+}
+
+// A moment's footage at 45 frames a second from t0 to t1: plane `id` flying north at
+// 2000 m over open snow pulling 6 g (and one other plane beside it); `gap` a span in
+// which it is not recorded, `dies` the time from which it is dead.
+function moment({ id = 'me', me, t0 = 100, t1 = 112, gap = null, dies = Infinity, x = 20000 } = {}) {
+  const f = [];
+  for (let i = 0; t0 + i / 45 <= t1; i++) {
+    const t = t0 + i / 45, z = 10000 - 200 * (t - t0);
+    const p = [row('other', x + 500, 2000, z)];
+    if (!(gap && t >= gap[0] && t < gap[1])) p.push(row(id, x, 2000, z, { g: 6, hp: t >= dies ? -1 : 80 }));
+    f.push({ t, p, m: [] });
+  }
+  return { kind: 'chase', t: t0 + 8, me, f };
+}
+const times = (pics, n) => pics.filter((p) => p.n === n).map((p) => Math.round(p.t * 10) / 10).sort((a, b) => a - b);
+
+describe('the search for pictures', () => {
+  before(() => { heights(scene); setClouds(null, null); });
+  test('every 0.8 s from 0.6 s after the first frame to the length + 0.1 s before the last', () => {
+    // 100.6 + 0.8 k up to 112 − 4 − 0.1.
+    const pics = scout([moment()], 'me', 4, mid);
+    assert.deepEqual(times(pics, 'vapor'), [100.6, 101.4, 102.2, 103, 103.8, 104.6, 105.4, 106.2, 107, 107.8]);
+  });
+  test('stretches with the plane missing at the start, middle or end, or dead at the start or end, are passed over', () => {
+    // Missing over 103.1..103.9 takes out the stretches from 101.4 (middle at 103.4) and
+    // 103.8 (start); dead from 109.5 every stretch ending after it.
+    const pics = scout([moment({ gap: [103.1, 103.9], dies: 109.5 })], 'me', 4, mid);
+    assert.deepEqual(times(pics, 'vapor'), [100.6, 102.2, 103, 104.6, 105.4]);
+  });
+  test('footage shorter than a stretch, or none, gives nothing', () => {
+    assert.deepEqual(scout([moment({ t1: 104.5 }), { f: [] }, {}, null], 'me', 4, mid), []);
+    assert.deepEqual(scout(null, 'me', 4, mid), []);
+  });
+  test('about the moment\'s own player, else the one given', () => {
+    const pics = scout([moment({ id: 'new', me: 'new' }), moment({ id: 'me' })], 'me', 4, mid);
+    assert.ok(pics.length > 0);
+    for (const p of pics) assert.equal(p.id, p.m === 0 ? 'new' : 'me');
+    assert.ok(pics.some((p) => p.m === 0) && pics.some((p) => p.m === 1));
+  });
+  test('best first, each picture whole, scores within 4 of the finder\'s', () => {
+    const pics = scout([moment(), moment({ x: 24000 })], 'me', 4, dice(7));
+    assert.deepEqual(new Set(pics.map((p) => p.n)), new Set(['sun', 'vapor', 'above', 'drift']));
+    for (let i = 1; i < pics.length; i++) assert.ok(pics[i - 1].s >= pics[i].s, 'best first');
+    const base = { sun: 74, vapor: 60, above: 24, drift: 26 };
+    for (const p of pics) {
+      assert.ok(Math.abs(p.s - base[p.n]) <= 4, `${p.n} scored ${p.s}`);
+      assert.equal(p.len, 4);
+      assert.equal(p.id, 'me');
+      assert.ok(p.m === 0 || p.m === 1);
+      // Only drift gives a side; sun and above place the camera, vapor and drift do not.
+      assert.equal(p.side, p.n === 'drift' ? 1 : undefined, `${p.n} side`);
+      if (p.n === 'sun' || p.n === 'above') assert.ok(p.p.length === 3 && p.p.every(Number.isFinite), `${p.n} place`);
+      else assert.equal(p.p, undefined, `${p.n} place`);
+    }
+    // Not every draw lands on the same side: the dice really move the scores.
+    assert.ok(new Set(pics.filter((p) => p.n === 'vapor').map((p) => p.s)).size > 1);
+  });
+  test('the same dice give the same pictures; other dice, other scores', () => {
+    const ms = [moment(), moment({ x: 24000 })];
+    assert.deepEqual(scout(ms, 'me', 4, dice(11)), scout(ms, 'me', 4, dice(11)));
+    assert.notDeepEqual(scout(ms, 'me', 4, dice(11)), scout(ms, 'me', 4, dice(12)));
+  });
+});
