@@ -46,7 +46,9 @@ export function at(moment, id, t, out = ST) {
   const F = moment && moment.f;
   if (!fin(t)) return null;
   const w = frames(F, t);
-  if (w === null || t < F[0].t - EDGE || t > F[F.length - 1].t + EDGE) return null;
+  if (w === null) return null;
+  const first = F[0], last = F[F.length - 1];
+  if (!(t >= (first && first.t) - EDGE) || !(t <= (last && last.t) + EDGE)) return null;
   const A = rowOf(w.a.p, id);
   if (A === null) return null;
   const k = w.k;

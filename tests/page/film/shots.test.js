@@ -41,6 +41,17 @@ describe('frames around an instant', () => {
       close(w.k, k, 1e-12, 'blend');
     });
   }
+  test('holes in the list never throw: no answer, or no blend', () => {
+    for (const G of [[null, { t: 1 }, 7, { t: 3 }], [{ t: 0 }, { t: NaN }, { t: 2 }], [{}, {}]]) {
+      for (const t of [-1, 0, 0.5, 1, 1.5, 2.5, 3, 9, NaN]) {
+        const w = framesAt(G, t);
+        if (w === null) continue;
+        assert.ok(typeof w.a === 'object' && w.a && typeof w.b === 'object' && w.b, `frames at ${t}`);
+        assert.ok(w.k >= 0 && w.k <= 1, `blend ${w.k} at ${t}`);
+      }
+    }
+    assert.equal(framesAt([null, { t: 1 }], 0.5), null, 'a hole where the frame is wanted');
+  });
   test('no frames, no answer', () => {
     for (const none of [[], null, undefined, {}]) assert.equal(framesAt(none, 1), null);
   });
@@ -94,6 +105,12 @@ describe('one plane in the footage', () => {
     assert.equal(at(null, 7, 10), null);
     const bad = { f: [{ t: 0, p: [[7, NaN, 0, 0]] }, { t: 1, p: [row(7, 0, 0, 0)] }] };
     assert.equal(at(bad, 7, 0.5), null);
+    for (const f of [[null, { t: 1, p: [row(7, 0, 0, 0)] }], [{ t: 0, p: 'x' }, null], [{ t: 0 }, { t: NaN, p: [] }]]) {
+      for (const t of [-1, 0, 0.5, 1]) {
+        const st = at({ f }, 7, t);
+        assert.ok(st === null || [st.p.x, st.p.y, st.p.z, st.q.w].every(Number.isFinite), `no NaN at ${t}`);
+      }
+    }
     const q0 = { f: [{ t: 0, p: [row(7, 0, 0, 0, { q: [0, 0, 0, 0] })] }] };
     assert.deepEqual(at(q0, 7, 0).q.toArray(), [0, 0, 0, 1]);
   });
