@@ -7,6 +7,7 @@ import { Vector3, Quaternion } from 'three';
 import { heights, HB } from '../fixtures/world.js';
 import { setClouds } from '../../../page/scripts/world/sight.js';
 import { U, SUN } from '../../../page/scripts/render/gl.js';
+import { setRandom, seeded } from '../../../page/scripts/core/math.js';
 import { at as framesAt } from '../../../page/scripts/film/frames.js';
 import { at, FIND, scout, fog, clear } from '../../../page/scripts/film/shots.js';
 
@@ -290,9 +291,18 @@ describe('the search for pictures', () => {
     // Not every draw lands on the same side: the dice really move the scores.
     assert.ok(new Set(pics.filter((p) => p.n === 'vapor').map((p) => p.s)).size > 1);
   });
-  test('the same dice give the same pictures; other dice, other scores', () => {
+  test('the same dice give the same pictures; other dice, other scores; no other random source', () => {
     const ms = [moment(), moment({ x: 24000 })];
-    assert.deepEqual(scout(ms, 'me', 4, dice(11)), scout(ms, 'me', 4, dice(11)));
-    assert.notDeepEqual(scout(ms, 'me', 4, dice(11)), scout(ms, 'me', 4, dice(12)));
+    const own = Math.random;
+    const boom = () => { throw new Error('a random source other than the dice'); };
+    Math.random = boom;
+    setRandom(boom);
+    try {
+      assert.deepEqual(scout(ms, 'me', 4, dice(11)), scout(ms, 'me', 4, dice(11)));
+      assert.notDeepEqual(scout(ms, 'me', 4, dice(11)), scout(ms, 'me', 4, dice(12)));
+    } finally {
+      Math.random = own;
+      setRandom(seeded(1));
+    }
   });
 });
