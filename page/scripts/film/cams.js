@@ -22,6 +22,8 @@ const FREE_KEYS = Object.freeze(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDow
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const finV = (v) => !!v && fin(v.x) && fin(v.y) && fin(v.z);
 const shown = (j) => !!j && !!j.J && !!j.J.root && j.J.root.visible !== false;
+// The man outside is drawn (his figure's mesh shown).
+const manOn = (m) => !!m && (m.mesh ? m.mesh.visible !== false : m.visible !== false);
 
 // Scratch, used within one call only.
 const _m = new Matrix4(), _q = new Quaternion(), _e = new Quaternion(), _d = new Quaternion();
@@ -130,6 +132,9 @@ function rigOf(F) {
   return F.rig_;
 }
 
+// The camera's scratch, made with the film.
+export function init(F) { rigOf(F); }
+
 // The shot's camera name: the shot's own, else the replay's.
 const nameOf = (F) => (F.cur && (typeof F.cur.n === 'string' || typeof F.cur.n === 'function') ? F.cur.n : F.name);
 
@@ -162,7 +167,7 @@ function cast(F, R) {
   if (A && (shown(A) || R.seenOf !== A)) { R.seen.copy(A.pos); R.seenOf = A; }
   K.pic = Array.isArray(s.p) && s.p.length >= 3 && fin(s.p[0]) && fin(s.p[1]) && fin(s.p[2])
     ? R.pic.set(s.p[0] - (F.ox || 0), s.p[1], s.p[2] - (F.oz || 0)) : null;
-  K.man = F.man && F.man.visible !== false && finV(F.mp) ? R.man.copy(F.mp) : null;
+  K.man = manOn(F.man) && finV(F.mp) ? R.man.copy(F.mp) : null;
   const J = F.jump;
   if (J && finV(J.pos)) {
     K.jump = J;
@@ -208,6 +213,8 @@ export function camera(F, dt) {
   }
   const K = cast(F, R);
   if (!K.A || !K.v) return;
+  // What the replay's own camera would have set, for whoever reads it after.
+  F.S = K.S; F.mm = K.m; F.d = K.T - (fin(F.kill) ? F.kill : 0);
   let ok = true;
   if (own) {
     if (name === 'cross') crossing(F, R, K);
@@ -303,6 +310,7 @@ export function orbit(F, dt) {
   cam.quaternion.copy(F.cq);
   F.view.fov = 46;
   F.dof = 0; F.vis = 0;
+  F.focus = copy(F, (F.cur || EMPTY).id) || F.V;
   F.foc = Math.max(1.5, p.distanceTo(at));
   if (Math.abs(cam.fov - 46) > 1e-4) { cam.fov = 46; if (typeof cam.updateProjectionMatrix === 'function') cam.updateProjectionMatrix(); }
   if (typeof cam.updateMatrixWorld === 'function') cam.updateMatrixWorld();

@@ -414,3 +414,39 @@ test('the same shot played twice puts the camera in the same places', () => {
   };
   assert.deepEqual(trace(), trace());
 });
+
+// ---- Through the film itself ------------------------------------------------------------
+
+test('a whole film through the director: every frame finite and over the snow, each camera as it should be', async () => {
+  const { Film } = await import('../../../page/scripts/film/director.js');
+  const { filmOf, ctx } = await import('./director-fixture.js');
+  const f = new Film(ctx({ film: filmOf(), kept: false, pool: new Map() }));
+  const seen = new Set();
+  let frames = 0;
+  try {
+    for (; frames < 90 * 60 && !f.done; frames++) {
+      // C takes the viewer's own camera for a second, then gives the shots back.
+      if (frames === 400 || frames === 460) f.keys({ KeyC: true });
+      f.step(1 / 60);
+      if (f.done) break;
+      const c = f.ctx.cam, n = f.cur && f.cur.n;
+      if (frames >= 400 && frames < 460) {
+        assert.ok(f.free.on && c.fov === 46 && f.dof === 0, `free at frame ${frames}`);
+        continue;
+      }
+      seen.add(n);
+      const what = `${n} at ${f.g.toFixed(2)} s`;
+      for (const v of [c.position.x, c.position.y, c.position.z, c.quaternion.x, c.quaternion.w, c.fov, f.foc]) assert.ok(Number.isFinite(v), what);
+      assert.ok(c.position.y >= groundH(c.position.x, c.position.z) + 2 - 1e-6, `${what}: under the floor`);
+      assert.ok(c.fov >= 2 && c.fov <= 100, `${what}: fov ${c.fov}`);
+      if (HAND.includes(n)) assert.ok(f.op.on, `${what}: an operator`);
+      if (n === 'helmet') {
+        const A = f.a.get(f.cur.id) || f.V;
+        assert.ok(c.position.distanceTo(eyeOf(A, new Vector3())) < 4, `${what}: inside 4 m of the eye`);
+      }
+    }
+  } finally { f.dispose(); }
+  assert.ok(f.done, `ended within 90 s of screen time (${frames} frames)`);
+  assert.equal(f.free.on, false);
+  for (const n of ['drift', 'tele', 'helmet', 'xray', 'afar', 'crane']) assert.ok(seen.has(n), `played ${n}`);
+});
