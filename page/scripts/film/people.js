@@ -103,10 +103,12 @@ function hide(F) {
   if (F.man && F.man.mesh) F.man.mesh.visible = false;
 }
 
-// The throw shot, 0.44 s before the moment: the jet's pilot goes, canopy and all.
+// The throw shot, 0.44 s before the moment: the jet's pilot goes, canopy and all. A
+// steal has no kill, so its moment's own time counts, not the replay's kill.
 function thrown(F) {
   const p = F.out;
-  if (!p || shotOf(F) !== 'throw' || !(F.T >= F.kill - EARLY)) return;
+  const T0 = fin(F.mt) ? F.mt : F.kill;
+  if (!p || shotOf(F) !== 'throw' || !(F.T >= T0 - EARLY)) return;
   F.out = null;
   const J = p.J;
   if (!J || !finV(p.pos) || !finV(p.vel) || !finV(p.r) || !finV(p.u)) return;

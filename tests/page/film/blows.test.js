@@ -12,6 +12,8 @@ import { loadModel } from '../../../page/scripts/things/assets.js';
 import { servePage } from '../things/serve.js';
 import { impact, spray, blow, fly, shakes, mend, PIECES } from '../../../page/scripts/film/blows.js';
 import { act, cut, drop } from '../../../page/scripts/film/people.js';
+import { Film } from '../../../page/scripts/film/director.js';
+import { filmOf, ctx as filmCtx, kills } from './director-fixture.js';
 
 const { S } = W;
 const DT = 1 / 60;
@@ -413,7 +415,8 @@ class Noted {
 describe('the throw', () => {
   test('0.44 s before the moment the pilot goes: canopy, full pilot and cockpit figure; the cut gives them back', () => {
     const { F, V } = film({ shot: 'throw' });
-    F.kill = 20;
+    // A steal: no kill in reach, the moment's own time.
+    F.kill = 120; F.mt = 20;
     F.out = V;
     const seat = new Noted();
     F.seats.set(V, seat);
@@ -486,5 +489,45 @@ describe('pilots looking about', () => {
     act(F, NaN);
     assert.ok(sv.calls[2].at.equals(A.pos) && sv.calls[2].dt === 0);
     assert.ok(xr.x.every(Number.isFinite));
+  });
+});
+
+describe('through the film itself', () => {
+  test('the last blast of a recorded kill: heard as if close, felt later, tearing off what is left; mended at the cut', () => {
+    kills();
+    const heard = [];
+    const sfx = new Proxy({}, { get: (t, k) => (p, g) => { heard.push({ k, d: p && p.isVector3 ? p.length() : null, g }); } });
+    const F = new Film({ ...filmCtx(), sfx, film: filmOf(), kept: false, pool: new Map() });
+    const on = () => F.bits.filter((b) => b.on);
+    let struck = null, felt = false, mended = false;
+    for (let i = 0; i < 20000 && !F.done && !mended; i++) {
+      const n = heard.length;
+      F.step(DT);
+      if (!struck && F.cur && F.cur.last && F.blown) {
+        const V = F.V, cam = F.ctx.cam.position;
+        struck = { V, d: V.pos.distanceTo(cam), time: F.time, bits: on().map((b) => b.o.name).sort(), booms: heard.slice(n) };
+        const due = F.shk.filter((s) => s.t !== Infinity);
+        assert.equal(due.length, 1);
+        assert.ok(near(due[0].t - F.time, Math.min(2.6, struck.d / 340), 0.02) && near(due[0].k, 1.05), JSON.stringify(due));
+      } else if (struck && !felt && F.shake > 0.9) {
+        felt = true;
+        assert.ok(F.time >= struck.time + Math.min(2.6, struck.d / 340) - 0.02, `felt at ${F.time - struck.time} s`);
+      } else if (struck && F.cut) {
+        mended = true;
+        assert.equal(on().length, 0);
+        for (const n of struck.bits) assert.notEqual(struck.V.J.nodes[n].parent, S.scene, n);
+      }
+    }
+    F.dispose();
+    assert.ok(struck && felt && mended, JSON.stringify({ struck: !!struck, felt, mended }));
+    assert.ok(struck.d > 60, `filmed from ${struck.d} m`);
+    const booms = struck.booms.filter((h) => h.k === 'boom').map((h) => [Math.round(h.d), h.g]);
+    assert.deepEqual(booms.slice(1), [[30, 2.6], [55, 1.6]]);
+    assert.ok(near(booms[0][0], struck.d, 1) && near(booms[0][1], 1.79));
+    // The replay tore one wing at the kill: the blast takes the rest.
+    const V = struck.V;
+    const left = PIECES.filter((n) => V.J.nodes[n] && !(n === 'wingL' && V.wingOff === 0) && !(n === 'wingR' && V.wingOff === 1)).sort();
+    assert.deepEqual(struck.bits, left);
+    assert.ok(V.wingOff === 0 || V.wingOff === 1);
   });
 });
