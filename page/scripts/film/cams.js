@@ -198,8 +198,10 @@ function crossing(F, R, K) {
 export function camera(F, dt) {
   const cam = F.ctx && F.ctx.cam;
   if (!cam || !F.V) return;
-  const h = fin(dt) && dt > 0 ? dt : 0;
-  if (F.free && F.free.on) { orbit(F, h); return; }
+  const live = fin(dt) && dt > 0 ? dt : 0;
+  if (F.free && F.free.on) { orbit(F, live); return; }
+  // Paused, the picture stands: no time for the operator or the focus, no new shake.
+  const h = F.held ? 0 : live;
   const name = nameOf(F);
   const own = typeof name === 'string' && OWN.includes(name);
   const hand = typeof name === 'string' && HAND.includes(name);
@@ -208,7 +210,7 @@ export function camera(F, dt) {
     // The replay places its own cameras; the film only takes over the hand-held ones.
     if (F.name !== name) F.name = name;
     if (fin(F.g)) F.age = F.g;
-    Replay.prototype.camera.call(F, h);
+    still(F, h);
     if (!hand) { F.op.on = false; finish(F); return; }
   }
   const K = cast(F, R);
@@ -223,10 +225,17 @@ export function camera(F, dt) {
   if (!ok) {
     // Without its subject (no leaving pilot for the chute) the replay's camera stands.
     if (F.name !== name) F.name = name;
-    Replay.prototype.camera.call(F, h);
+    still(F, h);
     F.op.on = false; finish(F); return;
   }
   frame(F, R, K, name, h, hand);
+}
+
+// The replay's own camera; paused, without the shake's random jolts.
+function still(F, h) {
+  const sh = F.shake;
+  if (F.held) F.shake = 0;
+  try { Replay.prototype.camera.call(F, h); } finally { F.shake = sh; }
 }
 
 // Steps 3 to 6: the terrain, the orientation (at once, or through the operator), the
@@ -252,7 +261,7 @@ function frame(F, R, K, name, h, hand) {
     operate(op, want, o.k, h);
     F.cq.copy(op.q);
   }
-  wobble(R.wq, o.wob, fin(F.shake) ? F.shake : 0, o.roll, fov, fin(F.time) ? F.time : 0);
+  wobble(R.wq, o.wob, fin(F.shake) && !F.held ? F.shake : 0, o.roll, fov, fin(F.time) ? F.time : 0);
   if (F.wq) F.wq.copy(R.wq);
   cam.position.copy(F.cp);
   cam.quaternion.copy(F.cq).multiply(R.wq);

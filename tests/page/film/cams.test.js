@@ -450,3 +450,16 @@ test('a whole film through the director: every frame finite and over the snow, e
   assert.equal(f.free.on, false);
   for (const n of ['drift', 'tele', 'helmet', 'xray', 'afar', 'crane']) assert.ok(seen.has(n), `played ${n}`);
 });
+
+test('paused, the picture stands still: the operator mid-swing, the shake and the focus all wait', () => {
+  for (const name of ['flyby', 'wall', 'helmet', 'vtail']) {
+    const F = film({ name, shot: { p: [600, 1460, 0] } });
+    F.shake = 1.2;
+    run(F, 0.1);
+    F.held = true;
+    camera(F, 1 / 60);
+    const p = F.ctx.cam.position.clone(), q = F.ctx.cam.quaternion.clone(), foc = F.foc;
+    for (let i = 0; i < 30; i++) camera(F, 1 / 60);
+    assert.ok(F.ctx.cam.position.distanceTo(p) < 1e-9 && apart(F.ctx.cam.quaternion, q) < 1e-9 && F.foc === foc, name);
+  }
+});
