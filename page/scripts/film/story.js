@@ -106,7 +106,8 @@ const text = (v) => (typeof v === 'string' ? v.slice(0, NAME) : '');
 
 function entries(cast) {
   if (cast instanceof Map) return [...cast.entries()];
-  if (cast && typeof cast === 'object') return Object.keys(cast).map((k) => [k, cast[k]]);
+  // Object keys are strings: the numbered ones were plane numbers.
+  if (cast && typeof cast === 'object') return Object.keys(cast).map((k) => [String(Number(k)) === k ? Number(k) : k, cast[k]]);
   return [];
 }
 

@@ -30,15 +30,16 @@ function rows(planes, T, t) {
 const munRow = (id, p, age, by) => [id, p[0], p[1], p[2], 0, 0, -1, age, by, 600, 'heat'];
 
 // A moment of `kind` at recorder time t: footage from 11 s before to its tail, the
-// player flying north with, unless `planes` says otherwise, one foe 400 m to his
-// right. `launch` (recorder time) adds the killing missile, flying from the shooter
+// player flying north with, unless `planes` says otherwise, one other jet (the
+// moment's victim or shooter) 400 m to his right; the victim dies at the moment. `launch` (recorder time) adds the killing missile, flying from the shooter
 // to the victim. Any other field is the moment's own.
 export function moment(kind, t, o = {}) {
   const tail = o.tail ?? 5;
+  const other = [o.vic, o.by].find((x) => x !== undefined && x !== ME && x !== -99) ?? 2;
+  const dead = kind === 'kill' || kind === 'lost' ? other : kind === 'down' ? ME : null;
   const planes = o.planes ?? [
-    { id: ME, at: [0, ALT, 0], v: [0, 0, -220] },
-    { id: o.vic !== undefined && o.vic !== ME ? o.vic : 2, at: [400, ALT, -300], v: [0, 0, -200], foe: true,
-      dies: kind === 'kill' ? t : undefined },
+    { id: ME, at: [0, ALT, 0], v: [0, 0, -220], dies: dead === ME ? t : undefined },
+    { id: other, at: [400, ALT, -300], v: [0, 0, -200], foe: true, dies: dead === other ? t : undefined },
   ];
   const f = [];
   for (let i = 0, t0 = t - 11; t0 + i / RATE <= t + tail; i++) {
