@@ -66,8 +66,8 @@ function figure(F) {
 }
 
 // The man outside at the recorded time: blended position and attitude, the recorded
-// pose; hidden when the footage has none (or nothing sound).
-function outside(F) {
+// pose, his chest in `mp`; hidden when the footage has none (or nothing sound).
+export function outside(F) {
   const F0 = footage(F);
   const w = F0 ? frames(F0, F.T) : null;
   const a = w && w.a.j, b = w && w.b.j;
@@ -152,10 +152,10 @@ function seats(F, dt) {
   try { S.forEach(look); } finally { cur = null; subj = null; them = null; mun = null; }
 }
 
-// The people of one step, dt screen seconds.
+// The people in the aircraft of one step, dt screen seconds (the man outside is placed
+// just before, by `outside`).
 export function act(F, dt) {
   const h = fin(dt) && dt > 0 ? dt : 0;
-  outside(F);
   thrown(F);
   seats(F, h);
   if (F.xray && typeof F.xray.update === 'function') {

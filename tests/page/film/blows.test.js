@@ -11,7 +11,7 @@ import { atLevel } from '../../../page/scripts/audio/audio.js';
 import { loadModel } from '../../../page/scripts/things/assets.js';
 import { servePage } from '../things/serve.js';
 import { impact, spray, blow, fly, shakes, mend, PIECES } from '../../../page/scripts/film/blows.js';
-import { act, cut, drop } from '../../../page/scripts/film/people.js';
+import { outside, act, cut, drop } from '../../../page/scripts/film/people.js';
 import { Film } from '../../../page/scripts/film/director.js';
 import { filmOf, ctx as filmCtx, kills } from './director-fixture.js';
 
@@ -247,18 +247,20 @@ describe('the final blast', () => {
   const torn = (F) => F.bits.filter((b) => b.on).map((b) => b.o.name).sort();
 
   test('tears off only the pieces still on the airframe', () => {
-    // [aircraft, wing the replay tore (−1 none), pieces torn]
+    // [aircraft, wing the replay tore (−1 none), wing whose system is gone, pieces torn]
     const rows = [
-      ['lancer', -1, ['finL', 'finR', 'tailL', 'tailR', 'wingL', 'wingR']],
-      ['lancer', 1, ['finL', 'finR', 'tailL', 'tailR', 'wingL']],
-      ['lancer', 0, ['finL', 'finR', 'tailL', 'tailR', 'wingR']],
-      ['talon', -1, ['canardL', 'canardR', 'finC', 'wingL', 'wingR']],
-      ['razor', 0, ['finC', 'wingR']],
+      ['lancer', -1, null, ['finL', 'finR', 'tailL', 'tailR', 'wingL', 'wingR']],
+      ['lancer', 1, 'WR', ['finL', 'finR', 'tailL', 'tailR', 'wingL']],
+      ['lancer', 0, 'WL', ['finL', 'finR', 'tailL', 'tailR', 'wingR']],
+      ['lancer', 1, null, ['finL', 'finR', 'tailL', 'tailR', 'wingL']],
+      ['lancer', -1, 'WL', ['finL', 'finR', 'tailL', 'tailR', 'wingR']],
+      ['talon', -1, null, ['canardL', 'canardR', 'finC', 'wingL', 'wingR']],
+      ['razor', 0, 'WL', ['finC', 'wingR']],
     ];
-    for (const [body, off, want] of rows) {
+    for (const [body, off, sys, want] of rows) {
       const { F, V, sparks, blasts, parts } = film({ body, shot: 'side', last: true });
       V.wingOff = off;
-      if (off >= 0) V.sys[off === 0 ? 'WL' : 'WR'] = 0;
+      if (sys) V.sys[sys] = 0;
       const rest = Object.fromEntries(PIECES.filter((n) => V.J.nodes[n]).map((n) => [n, V.J.nodes[n].position.clone()]));
       blow(F, 7);
       assert.deepEqual(torn(F), want, `${body}, wing ${off}`);
@@ -354,7 +356,7 @@ describe('the man outside', () => {
       F.ox = 100; F.oz = -40;
       F.c = { f: footage((i) => (i < 2 ? [100 + 10 * i, ALT, -40, 0, 0, 0, 1, code] : null)) };
       F.T = 0.25;
-      act(F, DT);
+      outside(F);
       const m = F.man.mesh;
       assert.ok(m.visible, `code ${code}`);
       assert.ok(m.position.distanceTo(new Vector3(5, ALT, 0)) < 1e-9, JSON.stringify(m.position));
@@ -363,7 +365,7 @@ describe('the man outside', () => {
       assert.ok(F.mp.distanceTo(m.position) < 1.8 && F.mp.y > ALT + (pose === 'fall' ? 0 : 0.5), `chest ${F.mp.toArray()}`);
       // Past the frames that have him: hidden.
       F.T = 1;
-      act(F, DT);
+      outside(F);
       assert.equal(m.visible, false);
       drop(F);
       assert.equal(F.man, null);
@@ -374,11 +376,11 @@ describe('the man outside', () => {
   test('footage that never has him builds no figure', () => {
     const { F } = film({ shot: 'wide' });
     F.c = { f: footage(() => null) };
-    for (const T of [0, 0.4, 2]) { F.T = T; act(F, DT); }
+    for (const T of [0, 0.4, 2]) { F.T = T; outside(F); }
     assert.equal(F.man, null);
     F.c = null;
     F.film = { moments: [{ f: [] }] };
-    act(F, DT);
+    outside(F);
     assert.equal(F.man, null);
   });
 
@@ -392,6 +394,7 @@ describe('the man outside', () => {
       F.c = { f: footage(() => j) };
       for (const T of [0, 0.3, NaN, -Infinity]) {
         F.T = T;
+        outside(F);
         act(F, DT);
         if (F.man) {
           const m = F.man.mesh;
