@@ -2,11 +2,9 @@
 // screen with their blows and radio calls, and the footage cut down to what the
 // shots show. A stored film comes back through here, so nothing in it is trusted.
 import { NAMES } from '../features/replay-cameras.js';
+import { OWN } from './cams-place.js';
 
-// The film's own cameras; every other name is one of the replay's.
-export const OWN = Object.freeze(['helmet', 'rack', 'cross', 'whip', 'drift', 'wall', 'sun', 'above', 'burst',
-  'vapor', 'shadow', 'crane', 'xray', 'rip', 'canopy', 'engine', 'afar', 'chute', 'leapout', 'dive', 'grab',
-  'throw', 'claim']);
+// The cameras a shot may name: the film's own and the replay's.
 const CAMS = new Set([...OWN, ...NAMES]);
 
 // A radio call placed on the screen: at most this long, this far apart, and this
@@ -19,6 +17,10 @@ const CALL_IN = 0.35;
 // Longest shot a stored film may ask for, in beats.
 const MOST_BEATS = 64;
 
+// Longest speaker and spoken text kept with a call.
+const WHO = 40;
+const SAY = 300;
+const cap = (v, n, d) => (typeof v === 'string' ? v.slice(0, n) : d);
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const has = (o, k) => o[k] !== undefined && o[k] !== null;
 
@@ -90,8 +92,7 @@ function place(film, log, beat) {
       if (typeof c.text !== 'string' || c.text.length >= CALL_MAX) continue;
       used.add(i);
       if (held.some(([h0, h1]) => at < h1 && at + CALL_AIR > h0)) break;
-      out.push({ at, who: typeof c.who === 'string' ? c.who : '', text: c.text,
-        say: typeof c.say === 'string' ? c.say : c.text, voice: c.voice === undefined ? null : c.voice });
+      out.push({ at, who: cap(c.who, WHO, ''), text: c.text, say: cap(c.say, SAY, c.text), voice: cap(c.voice, WHO, null) });
       last = at;
       break;
     }

@@ -239,7 +239,7 @@ export function plan(log, o = {}) {
     v: 1, id: 'f', date: 0, seed,
     kind: K.id, look: looked(K, opts.avoid, log.sky, rnd), bpm: K.bpm, key: K.key, mode: K.mood,
     title: titled(K, F, rnd), place: PLACES.get(log.mode) || PLACE, names: credits(F, cast), count: F.mine.length,
-    sky: typeof log.sky === 'string' ? log.sky : null, me: isId(log.me) ? log.me : NO_ONE, cast,
+    sky: typeof log.sky === 'string' ? text(log.sky) : null, me: isId(log.me) ? log.me : NO_ONE, cast,
     shots: P.shots, moments: M, calls: [], len: 0, blows: [],
   };
   film.date = fin(log.date) ? log.date : 0;

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { ME, moment, kill, log, numbers } from './story-fixture.js';
 import { KINDS, dice, bend, plan, lay, trim } from '../../../page/scripts/film/story.js';
 import { open, cut, beautiful } from '../../../page/scripts/film/story-acts.js';
+import { setRandom } from '../../../page/scripts/core/math.js';
 
 const FIELDS = ['v', 'id', 'date', 'seed', 'kind', 'look', 'bpm', 'key', 'mode', 'title', 'place', 'names', 'count',
   'sky', 'me', 'cast', 'shots', 'moments', 'calls', 'len', 'blows'];
@@ -125,6 +126,22 @@ test('the same log and seed make the same film; planning leaves the log as it wa
   const f = plan(L);
   assert.ok(Number.isInteger(f.seed) && f.seed >= 0 && f.seed < 1e9, `seed ${f.seed}`);
   assert.deepEqual(plan(L, { seed: f.seed }), f);
+});
+
+test('every choice comes from the film generator, none from the game random source', () => {
+  const L = fight({ calls: [{ t: 29, who: 'Viper', text: 'Splash one!' }] });
+  const want = plan(L, { seed: 8 });
+  const system = Math.random;
+  const no = (what) => () => { throw new Error(`${what} drawn`); };
+  Math.random = no('Math.random');
+  setRandom(no('the game random'));
+  try {
+    assert.deepEqual(plan(L, { seed: 8 }), want);
+    assert.deepEqual(plan(L, { seed: 8, short: true }), plan(L, { seed: 8, short: true }));
+  } finally {
+    Math.random = system;
+    setRandom(null);
+  }
 });
 
 test('no kill, no steal and no shoot-down, or nothing filmable: no film', () => {
@@ -398,7 +415,8 @@ test('hostile logs: "__proto__" ids, NaN times, 10 kB names and texts; no throw,
   const cast = new Map([[ME, { name: big, foe: false }], ['__proto__', { name: big, foe: false }], [2, null], [NaN, { name: 'n' }]]);
   const k = kill(30, { vic: '__proto__', by: ME, owed: big, how: big });
   k.f.splice(100, 0, { t: NaN, p: [] }, null, { t: 'soon' });
-  const calls = [{ t: NaN, text: 'a' }, { t: 29, who: big, text: big }, { t: 31, text: 5 }, null, { t: 32, text: 'ok', who: 7 }];
+  const calls = [{ t: NaN, text: 'a' }, { t: 29, who: big, text: big }, { t: 31, text: 5 }, null, { t: 32, text: 'ok', who: 7 },
+    ...Array.from({ length: 40 }, (_, i) => ({ t: 10 + i, who: big, text: 'Tally', say: big, voice: {} }))];
   const L = log([k, { ...kill(20), t: NaN }, moment('near', 25, { d: NaN }), null, 'x'], {
     cast, calls, hp: NaN, wave: NaN, date: NaN, end: null, mode: { toString: () => 'waves' }, sky: big, me: '__proto__',
   });
@@ -406,6 +424,7 @@ test('hostile logs: "__proto__" ids, NaN times, 10 kB names and texts; no throw,
   assert.ok(f);
   for (const [path, v] of numbers({ ...f, moments: [], cast: null })) assert.ok(Number.isFinite(v), `${path} = ${v}`);
   for (const n of f.names) assert.ok(n.length <= 24);
+  assert.ok(f.sky.length <= 24 && f.calls.every((c) => c.who.length <= 40 && c.say.length <= 300));
   assert.ok(!/undefined|NaN/.test(f.title), f.title);
   // A plain-object cast read from storage, "__proto__" as an own key.
   const g = plan(log([kill(30)], { cast: JSON.parse('{"__proto__": {"name": "Proto", "foe": false}, "1": {"name": "Me"}}') }), { seed: 5 });
