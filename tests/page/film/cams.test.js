@@ -463,3 +463,34 @@ test('paused, the picture stands still: the operator mid-swing, the shake and th
     assert.ok(F.ctx.cam.position.distanceTo(p) < 1e-9 && apart(F.ctx.cam.quaternion, q) < 1e-9 && F.foc === foc, name);
   }
 });
+
+test('free camera: the pointer dragged turns it, the wheel zooms it, keys are followed while held; off stops listening', () => {
+  const on = new Map();
+  globalThis.window = {
+    addEventListener: (k, f) => on.set(k, f),
+    removeEventListener: (k, f) => { if (on.get(k) === f) on.delete(k); },
+  };
+  try {
+    const F = film({ name: 'drift' });
+    F.ctx.cam.position.set(0, 1500, 100);
+    toggleFree(F, true);
+    assert.deepEqual([...on.keys()].sort(), ['keydown', 'keyup', 'pointermove', 'wheel']);
+    const { a, e, d } = F.free;
+    on.get('pointermove')({ buttons: 0, movementX: 50, movementY: 50 });
+    assert.deepEqual([F.free.a, F.free.e], [a, e], 'no button, no turn');
+    on.get('pointermove')({ buttons: 1, movementX: 10, movementY: -20 });
+    assert.ok(Math.abs(F.free.a - (a - 0.06)) < 1e-12 && Math.abs(F.free.e - (e - 0.1)) < 1e-12);
+    on.get('wheel')({ deltaY: 100 });
+    assert.ok(Math.abs(F.free.d - d * Math.exp(0.12)) < 1e-9);
+    on.get('wheel')({ deltaY: 1e9 });
+    assert.equal(F.free.d, 900);
+    on.get('keydown')({ code: 'ArrowLeft' });
+    const a1 = F.free.a;
+    camera(F, 0.5);
+    on.get('keyup')({ code: 'ArrowLeft' });
+    camera(F, 0.5);
+    assert.ok(Math.abs(F.free.a - a1 - 0.7) < 1e-9, 'half a second of ←');
+    toggleFree(F, false);
+    assert.equal(on.size, 0);
+  } finally { delete globalThis.window; }
+});
