@@ -27,6 +27,7 @@ export const BIT_SMOKE = Object.freeze({ life: 1.5, s0: 0.5, s1: 3.4, a: 0.5, he
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const finV = (v) => !!v && fin(v.x) && fin(v.y) && fin(v.z);
 const ZERO = Object.freeze(new Vector3());
+const velOf = (p) => (p && finV(p.vel) ? p.vel : ZERO);
 
 // Scratch, used within one call only.
 const _a = new Vector3(), _b = new Vector3(), _d = new Vector3(), _e = new Vector3(), _p = new Vector3();
@@ -39,7 +40,7 @@ export const shotOf = (F) => (F.cur && typeof F.cur.n === 'string' ? F.cur.n : t
 // The victim's copy while it is drawn, else null.
 function shown(F) {
   const V = F.V;
-  return V && V.shown !== false && V.J && V.J.root && V.J.root.visible && finV(V.pos) ? V : null;
+  return V && V.shown !== false && V.J && V.J.root && V.J.root.visible && finV(V.pos) && finV(V.J.root.position) ? V : null;
 }
 
 // Point (x, y, z) of the drawn model of plane p (airframe metres, nose toward −z) in
@@ -80,7 +81,7 @@ export function impact(F) {
   if (!V || !finV(V.pos) || !finV(V.f)) return;
   const len = V.J && fin(V.J.len) ? V.J.len : 16;
   const at = F.hitAt.copy(V.pos).addScaledVector(V.f, 0.5 * len - 4);
-  const vv = finV(V.vel) ? V.vel : ZERO;
+  const vv = velOf(V);
   F._fx.P.add(at.x, at.y, at.z, vv.x, vv.y, vv.z, XFLASH);
   spray(F, at, 90, 120, 60);
 }
@@ -93,8 +94,7 @@ export function impact(F) {
 export function spray(F, point, n, speed, heat, life = 0.5, width = 1) {
   const S = F.sparks;
   if (!S || !finV(point) || !fin(n) || !fin(speed) || !fin(heat) || !fin(life) || !fin(width)) return;
-  const V = F.V;
-  const vv = V && finV(V.vel) ? V.vel : ZERO;
+  const vv = velOf(F.V);
   const N = clamp(Math.floor(n), 0, MOST_SPARKS);
   for (let i = 0; i < N; i++) {
     unit(_d);
@@ -175,14 +175,14 @@ function rip(F, V) {
   if (tw && tw.on && tw.of === V && tw.mesh && finV(tw.mesh.position)) _b.copy(tw.mesh.position);
   else _b.copy(V.pos).addScaledVector(V.r, 2);
   _b.lerp(V.pos, 0.6);
-  F.blast(0.4, _b, V.vel);
+  if (finV(_b)) F.blast(0.4, _b, velOf(V));
 }
 
 // The canopy goes in a burst of glass, not sparks, with a thin spray among it.
 function canopy(F, V) {
   const at = eyeOf(V, 0.15, 0.4, _a);
   if (!finV(at)) return;
-  const P = F._fx.P, vv = V.vel, up = finV(V.u) ? V.u : _x.set(0, 1, 0);
+  const P = F._fx.P, vv = velOf(V), up = finV(V.u) ? V.u : _x.set(0, 1, 0);
   for (let i = 0; i < 240; i++) {
     unit(_d).addScaledVector(up, 0.35).normalize();
     const s = 5 + 34 * random();
@@ -199,14 +199,15 @@ function engine(F, V) {
   const len = V.J && fin(V.J.len) ? V.J.len : 16;
   if (n && fin(n[0]) && fin(n[1]) && fin(n[2])) onModel(V, n[0], n[1], n[2] + 1.5, _a);
   else onModel(V, 0, 0, 0.5 * len + 1.5, _a);
-  F.blast(0.38, _a, V.vel);
+  if (!finV(_a)) return;
+  F.blast(0.38, _a, velOf(V));
   spray(F, _a, 120, 110, 80);
 }
 
 // The final blast: nothing holds together any more.
 function blast(F, V) {
   const P = F.ctx && F.ctx.parts;
-  const p = V.pos, vv = V.vel;
+  const p = V.pos, vv = velOf(V);
   if (P && typeof P.add === 'function') P.add(p.x, p.y, p.z, vv.x, vv.y, vv.z, BIG_FLASH);
   F.blast(4.4, p, vv);
   tearAll(F, V);
@@ -252,7 +253,7 @@ function tearAll(F, V) {
     b.on = true; b.o = o; b.home = o.parent; b.plane = V;
     b.p0.copy(o.position); b.q0.copy(o.quaternion); b.s0.copy(o.scale);
     world.attach(o);
-    b.v.copy(V.vel).add(_x.set(rnd(38), 14 + rnd(26), rnd(38)));
+    b.v.copy(velOf(V)).add(_x.set(rnd(38), 14 + rnd(26), rnd(38)));
     b.w.set(rnd(7), rnd(6), rnd(9));
     b.sm = 0; b.t = 0;
   }

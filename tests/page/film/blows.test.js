@@ -243,6 +243,28 @@ describe('what each shot shows of its blow', () => {
   });
 });
 
+test('bad numbers on the victim reach no spark, particle, blast or torn part', () => {
+  const spoil = [(V) => V.vel.set(NaN, 0, 0), (V) => { V.J.root.position.y = Infinity; }, (V) => V.J.eye.set(NaN, 1, 1),
+    (V) => { V.J.nozzles[0][2] = NaN; }, (V) => { V.J.len = NaN; }];
+  const finite = (o) => Object.values(o).every((v) => typeof v !== 'number' || Number.isFinite(v));
+  for (const [i, f] of spoil.entries()) {
+    for (const shot of ['rip', 'canopy', 'engine', 'xray', 'side']) {
+      const { F, V, parts, sparks, blasts } = film({ shot, last: shot === 'side' });
+      f(V);
+      blow(F, 7);
+      // Other shots take the replay's own impact, whose rows are checked as they are read.
+      if (shot === 'xray') impact(F);
+      for (let k = 0; k < 10; k++) fly(F, DT);
+      const where = `case ${i}, ${shot}`;
+      assert.ok(parts.list.every(finite), where + ': particles');
+      assert.ok(sparks.every((a) => a.slice(0, 11).every(Number.isFinite)), where + ': sparks');
+      assert.ok(blasts.every((b) => Number.isFinite(b.p.x + b.p.y + b.p.z)), where + ': blasts');
+      assert.ok(F.bits.filter((b) => b.on).every((b) => Number.isFinite(b.o.position.x + b.o.position.y + b.o.position.z + b.v.x + b.v.y)), where + ': parts');
+      mend(F);
+    }
+  }
+});
+
 describe('the final blast', () => {
   const torn = (F) => F.bits.filter((b) => b.on).map((b) => b.o.name).sort();
 
