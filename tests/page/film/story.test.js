@@ -7,6 +7,8 @@ import { ME, moment, kill, log, numbers } from './story-fixture.js';
 import { KINDS, dice, bend, plan, lay, trim } from '../../../page/scripts/film/story.js';
 import { open, cut, beautiful } from '../../../page/scripts/film/story-acts.js';
 import { setRandom } from '../../../page/scripts/core/math.js';
+import { at } from '../../../page/scripts/film/shots.js';
+import { fight as recorded } from '../features/fight.js';
 
 const FIELDS = ['v', 'id', 'date', 'seed', 'kind', 'look', 'bpm', 'key', 'mode', 'title', 'place', 'names', 'count',
   'sky', 'me', 'cast', 'shots', 'moments', 'calls', 'len', 'blows'];
@@ -454,4 +456,35 @@ test('a stored film: shots with a bad moment, camera or number are skipped, the 
     assert.deepEqual([y.shots, y.len, y.blows, y.calls], [[], 0, [], []]);
   }
   assert.equal(lay(null), null);
+});
+
+test('a recorded fight: the missile found in its footage, every shot inside what is kept, its subject there', () => {
+  // The player guns one bandit down, then a heat seeker takes another; the recorder's own clips.
+  const clips = recorded().sort((a, b) => a.t - b.t);
+  // The missile's kill the better one: the climax, the gun's in the climb.
+  const moments = clips.map((c) => ({ ...c, kind: 'kill', me: 'me', tail: 5, mine: true, hp: 100, msl: 1, ammo: 300,
+    score: c.how === 'missile' ? 150 : 90 }));
+  const cast = new Map([['me', { name: 'Skarvel One', foe: false }], ['a1', { name: 'Viper', foe: false }],
+    [11, { name: 'Bandit', foe: true }], [12, { name: 'Bandit', foe: true }]]);
+  const L = log(moments, { cast, me: 'me', mode: 'waves' });
+  const [gun, mis] = clips;
+  const launched = mis.f.find((fr) => fr.m.some((r) => r[0] === mis.mid));
+  const L0 = launched.t - launched.m.find((r) => r[0] === mis.mid)[7];
+  for (const seed of seeds(4)) {
+    const f = plan(L, { seed });
+    const beat = beatOf(f);
+    assert.equal(f.kind, 'double');
+    assert.equal(f.title, `Two in ${['Six', 'Seven'][Math.round(mis.t - gun.t) - 6]}`);
+    assert.deepEqual(f.names, ['Skarvel One', 'Viper']);
+    for (const s of f.shots) {
+      const m = f.moments[s.m], F = m.f;
+      const from = s.hit !== undefined ? m.t + (s.off || 0) + bend(-s.hit * beat, s.off > 0) : s.t;
+      const to = s.hit !== undefined ? from + 0.5 : s.t + s.b * beat * s.sp;
+      assert.ok(F[0].t <= from + 1e-9 && F[F.length - 1].t >= Math.min(to, m.t + 4.9), `${s.act} ${s.n}: ${from}..${to} in ${F[0].t}..${F[F.length - 1].t}`);
+      if (s.id !== undefined) assert.ok(at(m, s.id, from), `${s.n}: ${s.id} at ${from}`);
+    }
+    const rail = f.shots.find((s) => s.n === 'rail' && s.act === 'climax');
+    assert.ok(rail && Math.abs(rail.t - (L0 - 0.42 * beat)) < 1e-9, `rail at ${rail && rail.t}, launch ${L0}`);
+    assert.ok(f.shots.some((s) => s.act === 'climb' && s.hit === 2 && f.moments[s.m].t === gun.t));
+  }
 });
