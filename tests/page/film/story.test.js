@@ -227,6 +227,9 @@ test('strikes: the big one of a missile kill, of a gun kill and of a crash; the 
     assert.ok(!gun.some((s) => s.n === 'rail'));
     const last = gun.find((s) => s.last);
     assert.ok(last && last.hold && last.big && last.hit === 2 && last.off === 0.44 && last.lv === 7);
+    // Shots timed on the hit start where the bent clock puts them: the last with no run-up, 0.44 s on.
+    const beat = 60 / KINDS.find((k) => k.id === 'hunt').bpm, xray = gun.find((s) => s.n === 'xray');
+    assert.ok(Math.abs(last.t - (30 + 0.44 - 0.06 * 2 * beat)) < 1e-9 && Math.abs(xray.t - (30 + bend(-4 * beat))) < 1e-9);
 
     const crash = climax(log([kill(30, { how: 'crash' })]), seed).map((s) => s.n);
     assert.ok(crash.includes('ground') && !crash.includes('xray'));
