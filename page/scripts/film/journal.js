@@ -73,6 +73,9 @@ const num = (v, d) => (fin(v) ? v : d);
 const idOf = (p) => (p && (fin(p.id) || typeof p.id === 'string') ? (typeof p.id === 'string' ? p.id.slice(0, 64) : p.id) : NOBODY);
 const text = (v, n) => (typeof v === 'string' ? v.slice(0, n) : '');
 const up = (p) => !!p && p.alive && !p.gone && !p.gs && !p.away;
+// The recorder's clock, read where it is used: a number handed down through calls
+// would be boxed anew every step.
+const clock = () => (fin(rec.t) ? rec.t : 0);
 const playing = () => S.mode === 'play' || (S.mode === 'pause' && net.on);
 
 function fresh(start) {
@@ -233,8 +236,8 @@ function onTail(a, b) {
   return a.f.dot(_r) > ON_TAIL.cone * d && a.f.dot(b.f) > ON_TAIL.agree;
 }
 
-function missiles(me, now) {
-  const K = MOMENT.near;
+function missiles(me) {
+  const K = MOMENT.near, now = clock();
   stamp++;
   const list = S.msls;
   for (let i = 0; i < list.length; i++) {
@@ -265,7 +268,7 @@ function missiles(me, now) {
 }
 
 // A head-on pass: the closest point of the two straight paths fell within this step.
-function pass(me, p, dt, now) {
+function pass(me, p, dt) {
   const K = MOMENT.merge;
   _r.subVectors(p.pos, me.pos);
   _v.subVectors(p.vel, me.vel);
@@ -275,10 +278,10 @@ function pass(me, p, dt, now) {
   const d = _r.addScaledVector(_v, s).length();
   if (!(d < K.within)) return;
   const m = mark('merge', me, p, K.score + (K.within - d) * K.per);
-  if (m) { m.d = Math.round(d); m.tc = now + s; }
+  if (m) { m.d = Math.round(d); m.tc = clock() + s; }
 }
 
-function enemies(me, dt, now) {
+function enemies(me, dt) {
   let still = false, first = null;
   const list = S.planes;
   for (let i = 0; i < list.length; i++) {
@@ -288,7 +291,7 @@ function enemies(me, dt, now) {
       if (p === hold.tailOf) still = true;
       else if (first === null) first = p;
     }
-    pass(me, p, dt, now);
+    pass(me, p, dt);
   }
   // The time starts again when the tail is broken or another takes it.
   if (still) hold.tailT += dt;
@@ -303,7 +306,7 @@ function enemies(me, dt, now) {
   if (hold.chaseT > MOMENT.chase.after) mark('chase', hold.chaseOf, me, MOMENT.chase.score);
 }
 
-function flying(me, dt, now) {
+function flying(me, dt) {
   const L = MOMENT.low;
   const h = me.pos.y - groundH(me.pos.x, me.pos.z);
   if (h < L.under && num(me.sp, 0) > L.fast && !me.ldg && !(me.tk > 0)) {
@@ -313,26 +316,28 @@ function flying(me, dt, now) {
       const m = mark('low', null, null, L.score);
       if (m) m.d = Math.round(hold.lowH);
     }
-  } else { hold.lowT = 0; hold.lowH = Infinity; }
+  } else if (hold.lowT !== 0) {
+    // Written only when it breaks: a number stored every step would be boxed every step.
+    hold.lowT = 0; hold.lowH = Infinity;
+  }
   const g = num(me.g, 0);
   if (g > MOMENT.pull.over) mark('pull', null, null, MOMENT.pull.score + g);
   const C = MOMENT.calm;
-  if (!log.calm && now - log.start > C.after && me.f && Math.abs(me.f.y) < C.level && mark('calm', null, null, C.score)) {
+  if (!log.calm && clock() - log.start > C.after && me.f && Math.abs(me.f.y) < C.level && mark('calm', null, null, C.score)) {
     log.calm = true;
   }
 }
 
 function step(dt, play) {
   if (!play || !fin(dt)) return;
-  const now = num(rec.t, 0);
-  if (!begun) { log.start = now; begun = true; }
-  if (wait.length) due(now);
+  if (!begun) { log.start = clock(); begun = true; }
+  if (wait.length) due(clock());
   const me = S.me;
   if (!up(me)) { clearHold(); return; }
   if (fin(me.hp) && me.hp < log.hp) log.hp = Math.max(0, me.hp);
-  missiles(me, now);
-  enemies(me, dt, now);
-  flying(me, dt, now);
+  missiles(me);
+  enemies(me, dt);
+  flying(me, dt);
 }
 
 // ---- What the game reports -----------------------------------------------------------
