@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { call, updateComms, clearComms } from '../../../page/scripts/audio/comms.js';
 import { journal, take, worth, MOMENT, CAP, LEAD, FRAMES, CALLS, NAME } from '../../../page/scripts/film/journal.js';
+import { plan } from '../../../page/scripts/film/story.js';
 import { W, S, rec, DT, emit, sky, jet, aim, heading, hold, missile, move, numbers } from './journal-fixture.js';
 
 const T = { timeout: 60000 };
@@ -309,6 +310,23 @@ test('a kill with too little flight before it never reaches a film; worth says t
   const w = fly({ warm: 6, go: (w) => { emit('hurt', w.me, 30, null, 'gun'); w.me.g = 9; }, secs: 5 });
   assert.equal(w.worth, false);
   assert.ok(w.log.moments.length >= 3 && !w.log.moments.some((m) => END.includes(m.kind)));
+});
+
+// What `worth` promises, the editor keeps: a log worth a film plans one, any other none.
+const LOGS = [
+  ...EARLY.map(([name, at, after]) => [name, { warm: at, go: (w) => jet({ z: -900 }).kill(w.me, 'gun'), secs: after }]),
+  ['shot down at 4 s', { warm: 4, go: (w) => w.me.kill(jet({ z: 900 }), 'missile'), secs: 1 }],
+  ['shot down at 1 s', { warm: 1, go: (w) => w.me.kill(jet({ z: 900 }), 'missile'), secs: 6 }],
+  ['a steal at 6 s', { warm: 6, go: (w) => emit('board', jet({ z: -60 }), w.me, { leapt: rec.t - 1, hooked: rec.t - 0.3, own: false }), secs: 4 }],
+  ['hits and a hard pull', { warm: 6, go: (w) => { emit('hurt', w.me, 30, jet({ z: 800 }), 'gun'); w.me.g = 9; }, secs: 4 }],
+];
+
+test('a log worth a film plans one, and only such a log', T, () => {
+  for (const [name, row] of LOGS) {
+    const w = fly(row);
+    const film = plan(w.log, { seed: 7 });
+    assert.equal(film !== null, w.worth, `${name}: worth ${w.worth}, film ${film ? film.kind : null}`);
+  }
 });
 
 test('take hands over the log with the waiting moments and starts afresh', T, () => {
