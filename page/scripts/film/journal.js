@@ -70,7 +70,8 @@ const END = Object.freeze(['kill', 'steal', 'down']);   // the kinds a film is m
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const num = (v, d) => (fin(v) ? v : d);
-const idOf = (p) => (p && (fin(p.id) || typeof p.id === 'string') ? (typeof p.id === 'string' ? p.id.slice(0, 64) : p.id) : NOBODY);
+// A plane's id as the recorder writes it into frames; anything else is nobody.
+const idOf = (p) => (p && (typeof p.id === 'string' || fin(p.id)) ? p.id : NOBODY);
 const text = (v, n) => (typeof v === 'string' ? v.slice(0, n) : '');
 const up = (p) => !!p && p.alive && !p.gone && !p.gs && !p.away;
 // The recorder's clock, read where it is used: a number handed down through calls
@@ -101,6 +102,7 @@ let stamp = 0;
 const _r = new Vector3(), _v = new Vector3();
 
 function clearHold() {
+  if (hold.tailOf === null && hold.chaseOf === null && hold.lowT === 0) return;
   hold.tailT = 0; hold.tailOf = null; hold.chaseT = 0; hold.chaseOf = null;
   hold.lowT = 0; hold.lowH = Infinity;
 }
