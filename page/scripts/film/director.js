@@ -278,6 +278,9 @@ export class Film extends Replay {
       this.shot[1] = from - kill; this.shot[2] = to - kill;
     }
     const A = this.subject();
+    // The close-ups need the full pilot: in the subject for the helmet, the victim else.
+    if (s.n === 'helmet') this.seat(A);
+    else if (s.n === 'rack' || s.n === 'canopy') this.seat(V);
     if (s.n === 'xray' && V) { this.seat(V); this.xray = new XRay(V); }
     else if (s.n === 'claim' && A && A.J && A.J.pilot) A.J.pilot.visible = true;
     else if (s.n === 'throw') this.out = A;

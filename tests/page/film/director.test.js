@@ -57,12 +57,18 @@ function seededRun(seed, fn) {
   try { return fn(); } finally { Math.random = was; setRandom(seeded(1)); }
 }
 
-test('the shot list: every shot cut once, in order, on its laid-out start', () => {
+test('the shot list: every shot cut once, in order, on its laid-out start, with its pilots in their seats', () => {
   const film = filmOf();
   const f = make(film);
   const cuts = [];
-  play(f, (F) => { if (F.cut) cuts.push({ n: F.cur.n, at: F.time - DT, fi: F.fi }); });
+  play(f, (F) => {
+    if (F.cut) cuts.push({ n: F.cur.n, at: F.time - DT, fi: F.fi, seats: [...F.seats.keys()].map((p) => p.id), xray: !!F.xray, jump: !!F.jump });
+  });
   assert.deepEqual(cuts.map((c) => c.n), film.shots.map((s) => s.n));
+  const seated = Object.fromEntries(cuts.map((c) => [c.n, c.seats]));
+  assert.deepEqual(seated, { drift: [], tele: [], helmet: [11], xray: [11], rip: [], canopy: [11], afar: [], chute: [], ground: [], wide: [], crane: [] });
+  assert.deepEqual(cuts.filter((c) => c.xray).map((c) => c.n), ['xray']);
+  assert.deepEqual(cuts.filter((c) => c.jump).map((c) => c.n), ['chute']);
   assert.deepEqual(cuts.map((c) => c.fi), film.shots.map((_, i) => i));
   for (let i = 1; i < cuts.length; i++) {
     assert.ok(Math.abs(cuts[i].at - film.shots[i].at) <= DT + 1e-9, `${cuts[i].n} cut at ${cuts[i].at}, laid at ${film.shots[i].at}`);
