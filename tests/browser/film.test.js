@@ -125,6 +125,16 @@ test('a kill made into a film plays through the replay: title, helmet, see-throu
       return { dim: PU.uDim.value, look: PU.uLk.value };
     });
     assert.deepEqual(dim, { dim: 0.16, look: 1 }, 'the world dimmed while the see-through airframe stands');
+    const calls = await h.eval(() => {
+      const R = G.S.R;
+      R.info.autoReset = false;
+      R.info.reset();
+      G.step(1 / 60);
+      const n = R.info.render.calls;
+      R.info.autoReset = true;
+      return n;
+    });
+    t.diagnostic(`draw calls of one see-through frame: ${calls}`);
 
     // Another look: L, and the bars follow the seventies' squarer picture.
     await h.eval(() => { G.hit.KeyL = true; G.step(1 / 60); });

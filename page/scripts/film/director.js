@@ -43,6 +43,8 @@ const TEXT = 300;
 const SEED_STEP = 7919;
 // A live moment's end, put out of reach, so nobody in it is treated as dead.
 const OUT_OF_REACH = 100;
+const MOST_BEATS = 64;
+const FASTEST = 16;
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const text = (v, n) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '').slice(0, n);
@@ -53,13 +55,14 @@ export function playable(f) {
   return !!f && typeof f === 'object' && f.v === 1 && Array.isArray(f.shots) && Array.isArray(f.moments);
 }
 
-// A shot this page can play, or null: its moment in range, a known camera, finite
-// numbers for its start, beats and speed.
+// A shot this page can play: its moment in range, a known camera, finite numbers for
+// its start, beats and speed (no shot of the editor's is near these bounds; a stored
+// one past them would hold the picture for hours).
 function shotOk(s, n) {
   if (!s || typeof s !== 'object') return false;
   if (!Number.isInteger(s.m) || s.m < 0 || s.m >= n) return false;
   if (typeof s.n !== 'string' || !KNOWN.has(s.n)) return false;
-  return fin(s.t) && fin(s.b) && s.b > 0 && fin(s.sp) && s.sp >= 0;
+  return fin(s.t) && fin(s.b) && s.b > 0 && s.b <= MOST_BEATS && fin(s.sp) && s.sp >= 0 && s.sp <= FASTEST;
 }
 
 export class Film extends Replay {

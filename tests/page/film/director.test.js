@@ -347,7 +347,7 @@ test('hostile stored films: no throw, no NaN, only the sound shots played, or no
   const bad = [
     { ...good, m: 5 }, { ...good, m: -1 }, { ...good, m: 0.5 }, { ...good, m: '0' }, { ...good, n: 'nope' },
     { ...good, n: '__proto__' }, { ...good, n: 'constructor' }, { ...good, n: 7 }, { ...good, t: NaN },
-    { ...good, b: Infinity }, { ...good, b: 0 }, { ...good, sp: NaN }, { ...good, t: '1' }, null, 'shot', 3,
+    { ...good, b: Infinity }, { ...good, b: 0 }, { ...good, b: 1e9 }, { ...good, sp: 1e9 }, { ...good, sp: NaN }, { ...good, t: '1' }, null, 'shot', 3,
     { ...good, m: 1 },
   ];
   const hostileHit = { act: 'hit', n: 'xray', m: 0, t: T, b: 4, sp: 1, hit: NaN, lv: 1e9, off: Infinity, id: '__proto__', look: {}, side: NaN, p: [NaN, 1, 1e308] };
