@@ -88,7 +88,10 @@ export const film = plug({
     film(ctx) {
       const data = make();
       if (!data) return undefined;
-      return filmOf(ctx, data, { kept: false, onLook: lookStored });
+      const f = filmOf(ctx, data, { kept: false, onLook: lookStored });
+      // A film that could not begin leaves the plain replay to play.
+      if (f.done) { f.dispose(); return undefined; }
+      return f;
     },
   },
 });
