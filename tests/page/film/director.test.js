@@ -411,3 +411,29 @@ test('after a fight worth it the replay\'s question is answered with a film; onc
   a.dispose();
   assert.equal(ask('film', ctx()), undefined, 'nothing left worth a film');
 });
+
+test('the film\'s own cast: copies built from its entries, "__proto__" an id like any, names cut to 24 characters', () => {
+  const [gun] = kills();
+  const to = (id) => (id === 11 ? '__proto__' : id);
+  const f0 = gun.f.map((fr) => ({ ...fr, p: fr.p.map((r) => [to(r[0]), ...r.slice(1)]) }));
+  const film = filmOf({ one: true });
+  film.moments[0] = momentOf({ ...gun, f: f0, vic: '__proto__' });
+  for (const s of film.shots) if (s.id === 11) s.id = '__proto__';
+  const stored = JSON.parse(JSON.stringify({ ...film, cast: { __proto__: null } }));
+  const casts = [
+    ['a Map', new Map([['__proto__', { name: 'N'.repeat(10000), skin: 'grey', foe: 1, craft: 'nimbus' }]])],
+    ['a stored object', Object.assign(JSON.parse('{"__proto__": {"name": "Ace", "foe": 1, "craft": "razor", "skin": {}}}'), {})],
+  ];
+  for (const [what, cast] of casts) {
+    const f = startFilm(ctx(), { ...stored, cast });
+    const c = f.a.get('__proto__');
+    assert.ok(c && c.J && c.J.root, what);
+    assert.equal(f.V, c, `${what}: the victim`);
+    const e = cast instanceof Map ? cast.get('__proto__') : cast.__proto__;
+    assert.equal(c.name, e.name.slice(0, 24), what);
+    assert.equal(c.craft.id, e.craft, what);
+    assert.equal(Object.getPrototypeOf(f.a), Map.prototype);
+    play(f);
+    f.dispose();
+  }
+});
