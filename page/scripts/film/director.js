@@ -65,6 +65,9 @@ function shotOk(s, n) {
   return fin(s.t) && fin(s.b) && s.b > 0 && s.b <= MOST_BEATS && fin(s.sp) && s.sp >= 0 && s.sp <= FASTEST;
 }
 
+// The canopy over a full pilot goes, so his face is seen.
+function openUp(seat, p) { if (p && p.J && p.J.canopy) p.J.canopy.visible = false; }
+
 export class Film extends Replay {
   // ctx: the replay's context plus film, kept, onLook and pool.
   constructor(ctx) {
@@ -351,7 +354,7 @@ export class Film extends Replay {
       if (V && V.J && V.J.root && V.J.root.visible) this.lv.copy(V.pos);
       // The canopies of the full pilots go where his face has to be seen.
       const open = !!s.fear || s.n === 'canopy';
-      if (open) for (const p of this.seats.keys()) if (p.J && p.J.canopy) p.J.canopy.visible = false;
+      if (open) this.seats.forEach(openUp);
       const at = (fin(s.hit) ? s.hit : fin(s.bb) ? s.bb : 0) * this.beat;
       if (fin(s.lv) && !this.blown && this.g >= at) { this.blown = true; this.blow(s.lv); }
       const shakes = fn(blows, 'shakes');

@@ -6,6 +6,7 @@
 // playing on without a throw, a NaN or a trace left in the game.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { Object3D } from 'three';
 import { filmOf, ctx, kills, momentOf } from './director-fixture.js';
 import * as W from '../fixtures/world.js';
 import { S } from '../../../page/scripts/core/state.js';
@@ -61,9 +62,16 @@ test('the shot list: every shot cut once, in order, on its laid-out start, with 
   const film = filmOf();
   const f = make(film);
   const cuts = [];
+  const canopy = {};
+  // The headless airframes have no glass: the victim's copy gets a canopy to hide.
+  f.a.get(11).J.canopy = new Object3D();
   play(f, (F) => {
     if (F.cut) cuts.push({ n: F.cur.n, at: F.time - DT, fi: F.fi, seats: [...F.seats.keys()].map((p) => p.id), xray: !!F.xray, jump: !!F.jump });
+    const c = F.a.get(11).J.canopy;
+    (canopy[F.cur.n] = canopy[F.cur.n] || new Set()).add(c.visible);
   });
+  // His face is seen in the fear and canopy shots; every cut gives the canopy back.
+  for (const [n, v] of Object.entries(canopy)) assert.deepEqual([...v], [n !== 'helmet' && n !== 'canopy'], n);
   assert.deepEqual(cuts.map((c) => c.n), film.shots.map((s) => s.n));
   const seated = Object.fromEntries(cuts.map((c) => [c.n, c.seats]));
   assert.deepEqual(seated, { drift: [], tele: [], helmet: [11], xray: [11], rip: [], canopy: [11], afar: [], chute: [], ground: [], wide: [], crane: [] });
