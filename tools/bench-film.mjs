@@ -2,8 +2,9 @@
 // with the picture search over every moment) of a log of 12 kill moments of 16 s of
 // footage (45 frames a second, 12 planes a frame) over the game's own terrain.
 // Playing: microseconds per film frame (the director's whole step and paint) over a
-// film of a recorded fight, cuts and their seeks apart, and the heap kept over 10,000
-// frames after a first film has warmed everything up.
+// film of a recorded fight, cuts and their seeks apart; the heap kept over 10,000
+// frames after a first film has warmed everything up, and over the frames of one
+// long shot.
 // Goals: a plan within 60 ms, a frame within 2,000 µs, no heap kept.
 // Run: node --expose-gc tools/bench-film.mjs
 import { heights, terrain, groundH } from '../tests/page/fixtures/world.js';
@@ -48,7 +49,20 @@ const heap1 = used();
 console.log(`film: ${film.shots.length} shots, ${film.len.toFixed(1)} s, ${films - 1} films watched`);
 console.log(`frame: ${(total / frames).toFixed(0)} µs mean, ${worst.toFixed(0)} µs worst, over ${frames} frames (goal ≤ 2000)`);
 console.log(`cut (with its seek): ${(cutT / cuts).toFixed(0)} µs mean over ${cuts} cuts`);
-if (gc) console.log(`heap kept over ${frames} frames: ${((heap1 - heap0) / 1024).toFixed(0)} kB (goal: none)`);
+if (gc) console.log(`heap kept over ${frames} frames of films one after another: ${((heap1 - heap0) / 1024).toFixed(0)} kB (goal: none)`);
+
+// The same within one long shot: frames that cut nothing and make nothing new.
+{
+  const T = film.moments[0].t;
+  const long = { ...film, bpm: 30, shots: [{ act: 'open', n: 'tele', m: 0, t: T - 3, b: 64, sp: 0.02 }], len: 128 };
+  const f = new Film(ctx({ film: long, kept: false, pool: new Map() }));
+  for (let i = 0; i < 3000; i++) { f.step(DT); f.paint(''); }
+  const h0 = used();
+  for (let i = 0; i < 3000 && !f.done; i++) { f.step(DT); f.paint(''); }
+  const h1 = used();
+  f.dispose();
+  if (gc) console.log(`heap kept over 3,000 frames of one shot: ${((h1 - h0) / 1024).toFixed(0)} kB (goal: none)`);
+}
 
 // ---- Planning: 12 moments over the game's terrain ----------------------------------------
 
