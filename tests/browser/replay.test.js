@@ -92,6 +92,9 @@ test('a wave cleared with a gun kill by the player replays itself; Space goes ba
     await h.eval(() => { delete G.key.Space; });
     const kill = await h.eval(() => ({ kills: G.S.kills, how: G.rec.req.concat(G.rec.clips).map((c) => [c.how, c.by]) }));
     assert.deepEqual(kill.how, [['gun', 'me']], 'the gun kill is the player\'s');
+    // A kill of the player's is worth a film, which would play instead: its log is
+    // taken here, so the plain replay of the clips is what this test sees.
+    await h.eval(async () => { (await import('/scripts/film/journal.js')).take(); });
 
     // The replay begins by itself once the sky has been clear for 5.3 s.
     // Quietly to the end of the fade, then frames of the loop as a player sees them.

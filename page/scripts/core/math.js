@@ -8,6 +8,8 @@ const TILE = 40960;
 let source = Math.random;
 export function random() { return source(); }
 export function setRandom(fn) { source = typeof fn === 'function' ? fn : Math.random; }
+// The source in use, so a caller that swaps its own in can put this one back.
+export function getRandom() { return source; }
 // Park–Miller minimal standard generator (16807, 2^31 − 1), values in [0, 1).
 export function seeded(seed) {
   let s = Math.abs(Math.floor(Number(seed) || 0)) % 2147483647;

@@ -14,6 +14,7 @@ import { Replay } from '../../../page/scripts/features/replay-director.js';
 import { HOW, startReplay, stopReplay } from '../../../page/scripts/features/replays.js';
 import { NAMES, NEED, ON_IT, ON_HIM, rate } from '../../../page/scripts/features/replay-cameras.js';
 import { script } from '../../../page/scripts/features/replay-shots.js';
+import { take } from '../../../page/scripts/film/journal.js';
 
 const DT = 1 / 60;
 let answers = { film: undefined };
@@ -278,6 +279,9 @@ test('recorded positions stay continuous across a world re-centring in the fight
 // A flight in play with real clips ready, the replay asked to start.
 function ready() {
   const c = fight({ missile: false });
+  // The fight's kills are worth a film, which would answer before this file's own
+  // plug-in: the journal's log is taken, so these tests see the plain replay.
+  take();
   rec.clips.length = 0;
   rec.clips.push(...c);
   S.replays = true;
