@@ -16,6 +16,8 @@ DEBIAN_PACKAGES=(
   # running and testing under a virtual display and in a browser
   xvfb openbox xauth x11-utils xdotool imagemagick dbus-x11 at-spi2-core libgl1-mesa-dri mesa-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-gl chromium
+  # reading back the videos the films are saved as
+  ffmpeg
   git python3
   # network tests: namespaces with address-translating routers
   iproute2 nftables
