@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -64,12 +65,34 @@ WebKitWebContext* new_context(const Config& config) {
   return WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr));
 }
 
+struct FeatureListUnref {
+  void operator()(WebKitFeatureList* l) const {
+    if (l) webkit_feature_list_unref(l);
+  }
+};
+
+// Turns a WebKit feature on by its identifier when this WebKit has it and leaves it
+// off; answers whether it is on now.
+bool switch_on_feature(WebKitSettings* settings, const char* id) {
+  std::unique_ptr<WebKitFeatureList, FeatureListUnref> all(webkit_settings_get_all_features());
+  if (!all) return false;
+  for (gsize i = 0; i < webkit_feature_list_get_length(all.get()); ++i) {
+    WebKitFeature* f = webkit_feature_list_get(all.get(), i);
+    if (g_strcmp0(webkit_feature_get_identifier(f), id) != 0) continue;
+    if (!webkit_settings_get_feature_enabled(settings, f)) webkit_settings_set_feature_enabled(settings, f, TRUE);
+    return webkit_settings_get_feature_enabled(settings, f) != FALSE;
+  }
+  return false;
+}
+
 void apply_settings(WebKitWebView* view, const WindowConfig& window, const TestHooks& test) {
   BrowserSwitches switches = read_browser_args(window.browser_args);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_webgl(settings, TRUE);
   webkit_settings_set_enable_webaudio(settings, TRUE);
   webkit_settings_set_enable_media_stream(settings, TRUE);  // the microphone, behind the permission check
+  // Films are saved as videos recorded from the page's canvas and sound.
+  if (!switch_on_feature(settings, "MediaRecorder")) g_printerr("skarvel: this web view has no media recorder\n");
   webkit_settings_set_enable_mock_capture_devices(settings, test.mock_capture_devices ? TRUE : FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
