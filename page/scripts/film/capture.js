@@ -1,0 +1,172 @@
+// Pictures of a film: the poster still and the video capture. Both copy the game's
+// canvas with the titles layer over it; nothing here runs until it is called.
+import { audio } from '../audio/audio.js';
+import { layer } from './titles.js';
+
+// The poster: 480 × 270, JPEG at 0.72.
+export const POSTER_W = 480;
+export const POSTER_H = 270;
+const POSTER_Q = 0.72;
+
+// The video: at most 1920 wide, 60 frames a second, 14 Mbit/s of picture and
+// 192 kbit/s of sound, a chunk handed over every second.
+const WIDEST = 1920;
+const FPS = 60;
+const VIDEO_BPS = 14e6;
+const AUDIO_BPS = 192e3;
+const CHUNK_MS = 1000;
+
+// The recorder types wanted, best first: H.264 high and main profile with AAC play
+// everywhere, then baseline, then WebM, then whatever the view calls mp4.
+export const TYPES = [
+  'video/mp4;codecs=avc1.64002A,mp4a.40.2',
+  'video/mp4;codecs=avc1.640028,mp4a.40.2',
+  'video/mp4;codecs=avc1.42E01F,mp4a.40.2',
+  'video/webm;codecs=vp9,opus',
+  'video/webm',
+  'video/mp4',
+];
+
+// The first type this view's recorder supports, '' when none (or no recorder).
+export function videoType() {
+  try {
+    const R = globalThis.MediaRecorder;
+    if (typeof R !== 'function' || typeof R.isTypeSupported !== 'function') return '';
+    for (const t of TYPES) if (R.isTypeSupported(t)) return t;
+  } catch {
+    // A recorder that throws on asking records nothing.
+  }
+  return '';
+}
+
+function gameCanvas() {
+  const d = globalThis.document;
+  return d && typeof d.getElementById === 'function' ? d.getElementById('gl') : null;
+}
+
+function titlesLayer() {
+  try { return layer() || null; } catch { return null; }
+}
+
+const side = (v) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
+
+// The poster as a JPEG data address: the game's picture and the titles layer scaled
+// to cover 480 × 270, centred; null when there is nothing to take it from.
+export function still(src = gameCanvas(), over = titlesLayer()) {
+  try {
+    const d = globalThis.document;
+    if (!src || !d) return null;
+    const w = side(src.width), h = side(src.height);
+    if (!w || !h) return null;
+    const c = d.createElement('canvas');
+    c.width = POSTER_W;
+    c.height = POSTER_H;
+    const g = c.getContext('2d');
+    if (!g) return null;
+    const k = Math.max(POSTER_W / w, POSTER_H / h);
+    const dw = w * k, dh = h * k;
+    const x = (POSTER_W - dw) / 2, y = (POSTER_H - dh) / 2;
+    g.drawImage(src, x, y, dw, dh);
+    if (over && side(over.width) && side(over.height)) g.drawImage(over, x, y, dw, dh);
+    const url = c.toDataURL('image/jpeg', POSTER_Q);
+    return typeof url === 'string' && url.startsWith('data:image/') ? url : null;
+  } catch {
+    return null;
+  }
+}
+
+// A side of the capture: scaled, rounded to an even count, never under 2 (encoders
+// want even sides; a hidden or 0-wide window still gives a picture).
+export const even = (v) => Math.max(2, 2 * Math.round(v / 2)) || 2;
+
+// The capture's size for a source of w × h: scaled to at most 1920 wide.
+export function captureSize(w, h) {
+  const sw = side(w), sh = side(h);
+  const k = sw > 0 ? Math.min(1, WIDEST / sw) : 1;
+  return { w: even(sw * k), h: even(sh * k) };
+}
+
+// The video capture. Made, it records at once: a canvas the size of the capture,
+// filled by `frame` after every frame drawn, and, when sound runs, the game's mix
+// (before the master volume and the mute, so a muted player still records sound).
+// `stop` gives the video blob. Options: `src` (the game canvas), `over` (a layer
+// drawn on top), `sound` (the audio graph: C and mix).
+export class Camera_ {
+  static get type() { return videoType(); }
+
+  constructor({ src = gameCanvas(), over = titlesLayer(), sound = audio() } = {}) {
+    this.type = videoType();
+    if (!this.type) throw new Error('no video type to record');
+    this.src = src;
+    this.over = over;
+    const { w, h } = captureSize(src && src.width, src && src.height);
+    this.w = w;
+    this.h = h;
+    this.canvas = globalThis.document.createElement('canvas');
+    this.canvas.width = w;
+    this.canvas.height = h;
+    this.g = this.canvas.getContext('2d', { alpha: false });
+    this.chunks = [];
+    this.stream = this.canvas.captureStream(FPS);
+    this.mix = null;
+    this.dest = null;
+    this.tap(sound);
+    this.rec = new globalThis.MediaRecorder(this.stream, {
+      mimeType: this.type, videoBitsPerSecond: VIDEO_BPS, audioBitsPerSecond: AUDIO_BPS,
+    });
+    this.rec.ondataavailable = (e) => { if (e && e.data && e.data.size > 0) this.chunks.push(e.data); };
+    this.done = null;
+    this.frame();
+    this.rec.start(CHUNK_MS);
+  }
+
+  // The mix joins the stream through a destination of its own.
+  tap(sound) {
+    const C = sound && sound.C;
+    if (!C || C.state !== 'running' || !sound.mix || typeof C.createMediaStreamDestination !== 'function') return;
+    try {
+      const dest = C.createMediaStreamDestination();
+      sound.mix.connect(dest);
+      this.mix = sound.mix;
+      this.dest = dest;
+      for (const t of dest.stream.getAudioTracks()) this.stream.addTrack(t);
+    } catch {
+      this.untap();
+    }
+  }
+
+  untap() {
+    if (this.mix && this.dest) {
+      try { this.mix.disconnect(this.dest); } catch { /* already apart */ }
+    }
+    this.mix = null;
+    this.dest = null;
+  }
+
+  // Copies the game's picture and the titles onto the capture.
+  frame() {
+    const g = this.g;
+    if (!g || !this.src) return;
+    if (side(this.src.width) && side(this.src.height)) g.drawImage(this.src, 0, 0, this.w, this.h);
+    const o = this.over;
+    if (o && side(o.width) && side(o.height)) g.drawImage(o, 0, 0, this.w, this.h);
+  }
+
+  // The video so far as one blob of the recorder's type; the capture ends.
+  stop() {
+    if (this.done) return this.done;
+    this.done = new Promise((resolve) => {
+      const finish = () => {
+        this.untap();
+        for (const t of this.stream.getTracks ? this.stream.getTracks() : []) {
+          try { t.stop(); } catch { /* gone */ }
+        }
+        resolve(new Blob(this.chunks, { type: this.rec.mimeType || this.type }));
+      };
+      if (this.rec.state === 'inactive') { finish(); return; }
+      this.rec.onstop = finish;
+      try { this.rec.stop(); } catch { finish(); }
+    });
+    return this.done;
+  }
+}
