@@ -111,13 +111,26 @@ export class Camera_ {
     this.mix = null;
     this.dest = null;
     this.tap(sound);
-    this.rec = new globalThis.MediaRecorder(this.stream, {
-      mimeType: this.type, videoBitsPerSecond: VIDEO_BPS, audioBitsPerSecond: AUDIO_BPS,
-    });
-    this.rec.ondataavailable = (e) => { if (e && e.data && e.data.size > 0) this.chunks.push(e.data); };
     this.done = null;
-    this.frame();
-    this.rec.start(CHUNK_MS);
+    try {
+      this.rec = new globalThis.MediaRecorder(this.stream, {
+        mimeType: this.type, videoBitsPerSecond: VIDEO_BPS, audioBitsPerSecond: AUDIO_BPS,
+      });
+      this.rec.ondataavailable = (e) => { if (e && e.data && e.data.size > 0) this.chunks.push(e.data); };
+      this.frame();
+      this.rec.start(CHUNK_MS);
+    } catch (err) {
+      // No recording after all: the mix and the tracks are let go.
+      this.untap();
+      this.end();
+      throw err;
+    }
+  }
+
+  end() {
+    for (const t of typeof this.stream.getTracks === 'function' ? this.stream.getTracks() : []) {
+      try { t.stop(); } catch { /* gone */ }
+    }
   }
 
   // The mix joins the stream through a destination of its own.
@@ -158,9 +171,7 @@ export class Camera_ {
     this.done = new Promise((resolve) => {
       const finish = () => {
         this.untap();
-        for (const t of this.stream.getTracks ? this.stream.getTracks() : []) {
-          try { t.stop(); } catch { /* gone */ }
-        }
+        this.end();
         resolve(new Blob(this.chunks, { type: this.rec.mimeType || this.type }));
       };
       if (this.rec.state === 'inactive') { finish(); return; }

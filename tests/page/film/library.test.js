@@ -11,7 +11,7 @@ import {
   KEEP, TEXT, keep, list, drop, load, change, rows, line, still, Camera_,
 } from '../../../page/scripts/film/library.js';
 import { captureSize, TYPES } from '../../../page/scripts/film/capture.js';
-import { page, recorderFor } from './library-fixture.js';
+import { page, recorderFor, Track } from './library-fixture.js';
 
 const DAY = 86400000;
 const DATE0 = Date.UTC(2026, 2, 14, 12);
@@ -495,7 +495,7 @@ describe('pictures', () => {
     const R = recorderFor([TYPES[3]]);
     globalThis.MediaRecorder = R;
     const links = [];
-    const dest = { stream: { getAudioTracks: () => [{ kind: 'audio', stop() {} }] } };
+    const dest = { stream: { getAudioTracks: () => [new Track('audio')] } };
     const mix = { connect: (d) => links.push(['on', d]), disconnect: (d) => links.push(['off', d]) };
     const C = { state: 'running', createMediaStreamDestination: () => dest };
     try {
@@ -520,6 +520,11 @@ describe('pictures', () => {
       assert.deepEqual(R.made[1].stream.tracks.map((t) => t.kind), ['video']);
       await quiet.stop();
       assert.deepEqual(links, []);
+      // A recorder that refuses to start lets the mix and the picture go again.
+      R.prototype.start = () => { throw new Error('refused'); };
+      assert.throws(() => new Camera_({ src: P.els.gl, over: null, sound: { C, mix } }), /refused/);
+      assert.deepEqual(links, [['on', dest], ['off', dest]]);
+      assert.ok(R.made[2].stream.tracks.every((t) => t.stopped), 'every track stopped');
     } finally {
       delete globalThis.MediaRecorder;
     }
