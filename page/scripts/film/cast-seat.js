@@ -118,6 +118,7 @@ export function ejectionSeat() {
     o.rotation.x = tilt;
     o.castShadow = o.receiveShadow = true;
     o.userData.seat = true;
+    o.userData.keep = true;
     g.add(o);
     return o;
   };
@@ -138,9 +139,12 @@ export function ejectionSeat() {
       r.position.set(0, HANDLE_R, ((i + 0.5) / RIVETS - 0.5) * HANDLE_L * 0.8);
       r.castShadow = r.receiveShadow = true;
       r.userData.seat = true;
+      r.userData.keep = true;
       h.add(r);
     }
   }
+  // A plane freeing its model frees what is its own, never these.
+  for (const x of geos) x.userData.keep = true;
   shared = { group: g, mats, geos };
   return shared;
 }
@@ -191,6 +195,8 @@ export class Seat {
     }
     const m = man.mesh;
     m.name = 'full pilot';
+    // His buffers are the pilot model's: a plane freeing its model must leave them.
+    m.userData.keep = true;
     m.rotation.set(LEAN, 0, 0);
     man.play('sit', 0);
     this.place(man);
@@ -223,7 +229,8 @@ export class Seat {
       const l = _d.length();
       if (l > 1e-6 && fin(l)) {
         _d.multiplyScalar(1 / l);
-        yaw = clamp(Math.atan2(-_d.x, -_d.z), -YAW, YAW);
+        // Straight over or under his head the turn to the side means nothing.
+        if (_d.x * _d.x + _d.z * _d.z > 1e-8) yaw = clamp(Math.atan2(-_d.x, -_d.z), -YAW, YAW);
         pitch = clamp(Math.asin(clamp(_d.y, -1, 1)), PITCH_LO, PITCH_HI);
       }
     }

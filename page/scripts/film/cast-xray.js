@@ -291,7 +291,8 @@ export class XRay {
   update(dt, x) {
     if (this.disposed) return;
     const h = fin(dt) && dt > 0 ? Math.min(dt, 0.25) : 0;
-    if (fin(x)) this.x = x;
+    // Far past the hit every blade is long gone; the bound keeps the numbers finite.
+    if (fin(x)) this.x = Math.max(-1e4, Math.min(1e4, x));
     const after = this.x >= 0;
     this.spin += (after ? SPIN_AFTER : SPIN_BEFORE) * h;
     if (this.spin > 1e4) this.spin -= 2 * Math.PI * Math.floor(this.spin / (2 * Math.PI));

@@ -50,11 +50,12 @@ export class Jumper {
     this.g = null;
     this.chute = null;
     this.person = null;
-    if (finV(pos) && Math.abs(pos.x) < 1e8 && Math.abs(pos.y) < 1e6 && Math.abs(pos.z) < 1e8) this.pos.copy(pos);
+    if (finV(pos) && Math.abs(pos.x) < 1e8 && Math.abs(pos.y) < 1e6 && Math.abs(pos.z) < 1e8) this.pos.set(pos.x, pos.y, pos.z);
     // On his back or worse, the seat fires him at the sky, not the ground.
-    const u = finV(up) && up.y >= 0 && up.lengthSq() > 1e-6 ? up : UP;
-    if (finV(vel) && vel.lengthSq() < 1e8) this.vel.copy(vel).multiplyScalar(KEEP);
-    this.vel.addScaledVector(_u.copy(u).normalize(), KICK);
+    const ul = finV(up) ? Math.hypot(up.x, up.y, up.z) : 0;
+    if (ul > 1e-3 && ul < 1e6 && up.y >= 0) _u.set(up.x / ul, up.y / ul, up.z / ul); else _u.copy(UP);
+    if (finV(vel) && Math.hypot(vel.x, vel.y, vel.z) < 1e4) this.vel.set(vel.x, vel.y, vel.z).multiplyScalar(KEEP);
+    this.vel.addScaledVector(_u, KICK);
     this.yaw = Math.atan2(-this.vel.x, -this.vel.z);
     this.figure();
     this.place(0, 0);
