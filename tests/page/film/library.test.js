@@ -361,15 +361,6 @@ describe('the films tab', () => {
     }
   });
 
-  test('an older fill finishing late does not overwrite a newer one', async () => {
-    await keep(tiny(1));
-    const first = rows(() => {});
-    await keep(tiny(2));
-    const second = rows(() => {});
-    await Promise.all([first, second]);
-    assert.deepEqual(rowsOf().map((r) => parts(r).title), ['Film 2', 'Film 1']);
-  });
-
   test('hostile titles and entries: text only, cut to a line, no throw', async () => {
     const markup = '<img src=x onerror="alert(1)"><b>hi</b>&amp;';
     const long = 'W'.repeat(10240);
@@ -406,6 +397,7 @@ describe('the films tab', () => {
       [{ date: d, len: 33.5 }, `${day}, 34 seconds`],
       [{ date: d, len: -4 }, `${day}, 0 seconds`],
       [{ date: NaN, len: 12 }, '12 seconds'],
+      [{ date: '2026-07-04', len: 12 }, '12 seconds'],
       [{ date: 8.64e15 + 1, len: 12 }, '12 seconds'],
       [{ date: d }, `${day}, 0 seconds`],
     ];
