@@ -90,15 +90,16 @@ export function captureSize(w, h) {
 // filled by `frame` after every frame drawn, and, when sound runs, the game's mix
 // (before the master volume and the mute, so a muted player still records sound).
 // `stop` gives the video blob. Options: `src` (the game canvas), `over` (a layer
-// drawn on top), `sound` (the audio graph: C and mix).
+// drawn on top; by default the titles layer, asked for every frame since it is made
+// on first use), `sound` (the audio graph: C and mix).
 export class Camera_ {
   static get type() { return videoType(); }
 
-  constructor({ src = gameCanvas(), over = titlesLayer(), sound = audio() } = {}) {
+  constructor({ src = gameCanvas(), over, sound = audio() } = {}) {
     this.type = videoType();
     if (!this.type) throw new Error('no video type to record');
     this.src = src;
-    this.over = over;
+    this.over = over === undefined ? titlesLayer : () => over;
     const { w, h } = captureSize(src && src.width, src && src.height);
     this.w = w;
     this.h = h;
@@ -161,7 +162,7 @@ export class Camera_ {
     const g = this.g;
     if (!g || !this.src) return;
     if (side(this.src.width) && side(this.src.height)) g.drawImage(this.src, 0, 0, this.w, this.h);
-    const o = this.over;
+    const o = this.over();
     if (o && side(o.width) && side(o.height)) g.drawImage(o, 0, 0, this.w, this.h);
   }
 
