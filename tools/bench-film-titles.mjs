@@ -14,7 +14,7 @@ import { measure, done } from './bench-util.mjs';
 // ---- Node: the module's own work and what it keeps ----
 {
   const nop = () => {};
-  const ctx = { measureText: (t) => ({ width: 9 * t.length }), fillText: nop, clearRect: nop, setTransform: nop };
+  const ctx = { measureText: (t) => ({ width: 9 * t.length }), fillText: nop, clearRect: nop, setTransform: nop, drawImage: nop };
   const canvas = { width: 0, height: 0, style: {}, setAttribute() {}, getContext: () => ctx };
   globalThis.document = { createElement: () => canvas, getElementById: () => null, body: { appendChild() {} }, fonts: { status: 'loaded' } };
   globalThis.addEventListener = () => {};

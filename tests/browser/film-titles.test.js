@@ -47,6 +47,14 @@ describe('the film\'s titles', () => {
     assert.ok(Math.abs(tall(short) - 0.7 * 0.92 * u) < 0.12 * u, `short title ${tall(short)} px tall`);
     assert.ok(tall(long) < 0.8 * tall(short), `long title ${tall(long)} px tall against ${tall(short)}`);
     assert.ok(span(short) < 0.5 * W, `short title ${span(short)} wide`);
+    // The soft shadow lies round the letters: under the short title, not far beside it.
+    const [top, foot] = short.bands[0];
+    const [under, aside] = await h.eval(([a, b, l, r]) => {
+      T.show({ title: 'Down', place: '' }, 4);
+      return [T.shade(l, b + 1, r, b + 0.25 * (b - a)), T.shade(0, a, 0.1 * T.W, b)];
+    }, [top, foot, short.left, short.right]);
+    assert.ok(under > 0.5, `shadow under the title: ${under}`);
+    assert.equal(aside, 0, 'no shadow far from the letters');
     await h.eval(() => T.show({ title: 'The Mountain Took Him' }, 4, {}, 'cold'));
     await h.shot('film-titles-title');
   });

@@ -60,6 +60,15 @@ function ink(x0 = 0, y0 = 0, x1 = W, y1 = H) {
   return { n, left: css(X0 + lo), right: css(X0 + hi + 1), bands: bands.map(([a, b]) => [css(Y0 + a), css(Y0 + b + 1)]) };
 }
 
+// Shadow pixels of the layer in a box: dark and partly covering.
+function shade(x0, y0, x1, y1) {
+  const cv = layer(), r = cv.width / W;
+  const d = cv.getContext('2d').getImageData(Math.floor(x0 * r), Math.floor(y0 * r), Math.ceil((x1 - x0) * r), Math.ceil((y1 - y0) * r)).data;
+  let n = 0;
+  for (let i = 0; i < d.length; i += 4) if (d[i + 3] > 6 && d[i] < 90) n++;
+  return n / (d.length / 4);
+}
+
 // The layer's pixels in a box, as one string to compare.
 function pixels(x0, y0, x1, y1) {
   const cv = layer(), r = cv.width / W;
@@ -79,7 +88,7 @@ window.T = {
     draw({ film: filmOf(o), L: LOOKS[look] }, t, opts);
     return { bar: Math.max(0, (H - W / LOOKS[look].bar) / 2), u: Math.min(W / 16, H / 9) };
   },
-  hide, ink, pixels,
+  hide, ink, pixels, shade,
   layer: () => { const c = layer(); return { id: c.id, aria: c.getAttribute('aria-hidden'), after: c.previousElementSibling && c.previousElementSibling.id, w: c.width, h: c.height, hidden: c.hidden }; },
 };
 
