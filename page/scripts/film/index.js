@@ -20,7 +20,7 @@ import * as vid from './export.js';
 const NAME = 24;
 const HELP = 3.4;      // seconds the help line shows as a film begins
 const POSTER_AT = 0.55; // of the first shot's screen time
-// A score that never says it is ready (or failed) holds the recording back no longer.
+// A score that only flags itself ready, and never does, holds the recording back no longer.
 const MUSIC_WAIT = 20000;
 
 export const HELP_LINES = Object.freeze({
@@ -152,7 +152,10 @@ export function begin(ctx, film, { kept = false, record = false } = {}) {
     releaseSky();
     return null;
   }
-  if (record) { f.helpT = 0; st.rec = { f, film, cam: null, since: Date.now() }; }
+  if (record) {
+    f.helpT = 0;
+    st.rec = { f, film, cam: null, since: Date.now(), score: null, music: false };
+  }
   st.poster = film.poster ? null : { f, film };
   return f;
 }
@@ -214,10 +217,22 @@ export function openFilms() {
   try { quiet(lib.rows(onRow)); } catch (err) { console.warn('films tab:', err); }
 }
 
-// Whether the recording's music is rendered, or there is none to wait for.
+// Whether the recording's music is all rendered, or there is none to wait for.
 function musicReady(r) {
   const s = r.f.score;
-  if (!s || s.ready || s.buf || s.failed || s.error || s.disposed) return true;
+  if (!s || s.disposed || s.stopped) return true;
+  // A score that renders ahead settles `done` when all of it is (or when there is none).
+  if (s.done && typeof s.done.then === 'function') {
+    if (r.score !== s) {
+      r.score = s;
+      r.music = false;
+      const heard = () => { if (r.score === s) r.music = true; };
+      s.done.then(heard, heard);
+    }
+    return r.music;
+  }
+  // A score that only flags itself: ready, failed, or nothing to render with.
+  if (s.ready === true || s.failed || s.error) return true;
   if (typeof globalThis.OfflineAudioContext !== 'function') return true;
   return Date.now() - r.since > MUSIC_WAIT;
 }

@@ -29,8 +29,12 @@ function page({ size = 3 * 1024 * 1024 } = {}) {
   const clicks = [];
   const canvas = () => ({
     width: 0, height: 0, drawn: 0,
-    getContext() { const c = this; return { drawImage() { c.drawn++; } }; },
-    captureStream() { return { tracks: [], addTrack(t) { this.tracks.push(t); }, getTracks() { return this.tracks; }, getAudioTracks() { return []; } }; },
+    // A 2D context that takes any call; only the pictures copied are counted.
+    getContext() {
+      const c = this;
+      return new Proxy({}, { get: (o, k) => (k === 'drawImage' ? () => { c.drawn++; } : k in o ? o[k] : () => {}), set: (o, k, v) => { o[k] = v; return true; } });
+    },
+    captureStream() { this.streamed = true; return { tracks: [], addTrack(t) { this.tracks.push(t); }, getTracks() { return this.tracks; }, getAudioTracks() { return []; } }; },
   });
   const doc = {
     els, clicks, canvases: [],
@@ -143,40 +147,57 @@ test('file names and the ready message: punctuation out of the name, kept in the
   for (const [title, bytes, text] of sizes) assert.equal(vid.readyText(title, bytes), text);
 });
 
+// The scores a recording may meet: one that flags itself ready, one that renders
+// ahead and settles `done` with the music, one whose rendering fails (no music: the
+// recording starts anyway).
+const SCORES = [
+  { name: 'a score that flags itself ready', make: () => ({ ready: false }), finish: (s) => { s.ready = true; } },
+  { name: 'a score rendered ahead', make: () => { const s = { ready: 9 }; s.done = new Promise((r) => { s.end = r; }); return s; }, finish: async (s) => { s.ready = 1e9; s.end({}); await settle(); } },
+  { name: 'a score that fails', make: () => { const s = { ready: 0 }; s.done = new Promise((r, no) => { s.end = no; }); return s; }, finish: async (s) => { s.end(new Error('no offline audio')); await settle(); } },
+];
+
 test('a recording waits for the music, starts the film over, and ends as a video waiting to be saved', BOUND, async () => {
-  // The film's aircraft are built first: the page stand-in below has no real canvas.
-  const film = fixtureFilm({ one: true, film: { title: 'Snow, Falling' } });
-  film.calls = [{ at: 0.5, who: 'Skarvel One', text: 'Guns guns guns' }];
-  const f = begin(ctx(), film, { kept: true, record: true });
-  const { els, doc, Recorder } = page();
-  try {
-    assert.ok(f && st.rec && st.rec.f === f);
-    // A score still rendering: the film plays on, nothing is captured.
-    const score = { ready: false, play() {}, seek() {}, fade() {}, dispose() {}, restarted: 0, restart() { this.restarted++; } };
-    f.score = score;
-    S.rep = f; S.mode = 'replay';
-    for (let i = 0; i < 120; i++) { f.step(DT); ask('drawn'); }
-    assert.ok(f.time > 1.9 && f.spoken === 1 && f.saying, 'the film played on and the call is on screen');
-    assert.equal(Recorder.made.length, 0, 'nothing recorded before the music');
-    // The music is ready: back to the start (time, shot, radio, music), then captured.
-    score.ready = true;
-    ask('drawn');
-    assert.deepEqual([f.time, f.shotI, f.spoken, f.saying, score.restarted], [0, 0, 0, null, 1]);
-    assert.equal(Recorder.made.length, 1);
-    assert.equal(Recorder.made[0].mimeType, 'video/webm;codecs=vp9,opus');
-    const cap = doc.canvases[doc.canvases.length - 1];
-    const drawn0 = cap.drawn;
-    for (let i = 0; i < 10; i++) { f.step(DT); ask('drawn'); }
-    assert.ok(cap.drawn >= drawn0 + 10, 'every drawn frame copied');
-    f.dispose();
-    ask('filmOver', f);
-    S.rep = null; S.mode = 'demo';
-    await settle();
-    assert.equal(els.fmsg.textContent, '"Snow, Falling" is ready, 3 MB.');
-    assert.deepEqual([els.fsave.hidden, els.fsave.focused], [false, 1]);
-    assert.equal(vid.out.ready.name, 'Skarvel Snow Falling.webm');
-    assert.equal(st.rec, null);
-  } finally { unpage(); }
+  for (const c of SCORES) {
+    // The film's aircraft are built first: the page stand-in below has no real canvas.
+    const film = fixtureFilm({ one: true, film: { title: 'Snow, Falling' } });
+    film.calls = [{ at: 0.5, who: 'Skarvel One', text: 'Guns guns guns' }];
+    const f = begin(ctx(), film, { kept: true, record: true });
+    const { els, doc, Recorder } = page();
+    try {
+      assert.ok(f && st.rec && st.rec.f === f, c.name);
+      // A score still rendering: the film plays on, nothing is captured.
+      const score = Object.assign(c.make(), { play() {}, sync() {}, seek() {}, fade() {}, dispose() {}, restarted: 0, restart() { this.restarted++; } });
+      f.score = score;
+      S.rep = f; S.mode = 'replay';
+      for (let i = 0; i < 120; i++) { f.step(DT); ask('drawn'); }
+      await settle();
+      ask('drawn');
+      assert.ok(f.time > 1.9 && f.spoken === 1 && f.saying, `${c.name}: the film played on and the call is on screen`);
+      assert.equal(Recorder.made.length, 0, `${c.name}: nothing recorded before the music`);
+      // The music is ready: back to the start (time, shot, radio, music), then captured.
+      await c.finish(score);
+      ask('drawn');
+      assert.deepEqual([f.time, f.shotI, f.spoken, f.saying, score.restarted], [0, 0, 0, null, 1], c.name);
+      assert.equal(Recorder.made.length, 1, c.name);
+      assert.equal(Recorder.made[0].mimeType, 'video/webm;codecs=vp9,opus');
+      const cap = doc.canvases.find((x) => x.streamed);
+      const drawn0 = cap.drawn;
+      for (let i = 0; i < 10; i++) { f.step(DT); ask('drawn'); }
+      assert.ok(cap.drawn >= drawn0 + 10, `${c.name}: every drawn frame copied`);
+      f.dispose();
+      ask('filmOver', f);
+      S.rep = null; S.mode = 'demo';
+      await settle();
+      assert.equal(els.fmsg.textContent, '"Snow, Falling" is ready, 3 MB.', c.name);
+      assert.deepEqual([els.fsave.hidden, els.fsave.focused], [false, 1], c.name);
+      assert.equal(vid.out.ready.name, 'Skarvel Snow Falling.webm');
+      assert.equal(st.rec, null);
+    } finally {
+      f.dispose();
+      S.rep = null; S.mode = 'demo';
+      unpage();
+    }
+  }
 });
 
 test('saving: once at a time, through the host or a link, and what it says', BOUND, async (t) => {
