@@ -155,9 +155,9 @@ function inside(J, M) {
       shafts.setMatrixAt(e, _m.makeTranslation(x, y, fz));
       for (let c = 0; c < CANS; c++) {
         const a = (c / CANS) * Math.PI * 2;
-        // A capsule 0.15 r round and 0.6 m long: its middle is the length less the ends.
-        const cr = CAN_R * r, mid = Math.max(0.01, CAN_L - 2 * cr);
-        cans.setMatrixAt(e * CANS + c, _m.compose(_p.set(x + Math.cos(a) * CAN_AT * r, y + Math.sin(a) * CAN_AT * r, fz), _q.identity(), _s.set(cr, cr, mid)));
+        // The unit capsule is 3 long end to end: 0.15 r round and 0.6 m long.
+        const cr = CAN_R * r;
+        cans.setMatrixAt(e * CANS + c, _m.compose(_p.set(x + Math.cos(a) * CAN_AT * r, y + Math.sin(a) * CAN_AT * r, fz), _q.identity(), _s.set(cr, cr, CAN_L / 3)));
       }
       const fan = new Group();
       fan.name = 'fan';
@@ -168,7 +168,6 @@ function inside(J, M) {
       const set = part(blade, M.hot, fan, 'blades', n);
       fans.push({ o: fan, set, r, dir: e % 2 ? -1 : 1, n });
     });
-    // Capsules of unit size scaled: the round ends stretch a little, as a can's would.
     cans.instanceMatrix.needsUpdate = true;
     shafts.instanceMatrix.needsUpdate = true;
   }

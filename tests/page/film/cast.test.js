@@ -327,6 +327,41 @@ describe('the see-through airframe', () => {
     }
   });
 
+  test('the inside is laid out in the airframe: fans ahead of the nozzles, cans, ribs, tank', () => {
+    const { p, x, seat } = xray('lancer');
+    const J = p.J, e = J.eye;
+    const byName = (n) => x.inside.getObjectByName(n);
+    // Extent along z and the middle of instance i of an instanced part, in model space.
+    const span = (o, i) => {
+      const m = new Matrix4();
+      o.getMatrixAt(i, m);
+      o.geometry.computeBoundingBox();
+      const b = o.geometry.boundingBox.clone().applyMatrix4(m.premultiply(o.matrix));
+      return { len: b.max.z - b.min.z, mid: b.getCenter(new Vector3()) };
+    };
+    J.nozzles.forEach(([nx, ny, nz, r], i) => {
+      const f = x.fans[i];
+      assert.ok(f.o.position.distanceTo(new Vector3(nx, ny, nz - 3.6)) < 1e-9, 'the fan 3.6 m ahead of its nozzle');
+      assert.ok(near(span(byName('shafts'), i).len, 4.6, 1e-6));
+      for (let c = 0; c < 8; c++) {
+        const can = span(byName('cans'), i * 8 + c);
+        assert.ok(near(can.len, 0.6, 1e-6), `a can ${can.len} m long`);
+        assert.ok(near(Math.hypot(can.mid.x - nx, can.mid.y - ny), 0.55 * r, 1e-6));
+      }
+      // At rest every blade of a stage sits at its depth, 0.9 r out (0.55 r to 1.25 r).
+      for (let j = 0; j < f.n; j++) {
+        const b = bladeAt(f, j);
+        assert.ok(near(b.z, DEPTHS[Math.floor(j / BLADES)], 1e-6) && near(Math.hypot(b.x, b.y), 0.9 * r, 1e-6), `blade ${j}`);
+      }
+    });
+    const ribs = byName('ribs');
+    assert.ok(ribs.count >= 3);
+    for (let i = 0; i < ribs.count; i++) assert.ok(near(span(ribs, i).mid.z, e.z + 1.2 + 0.72 * i, 1e-6));
+    assert.ok(span(ribs, ribs.count - 1).mid.z <= J.nozzles[0][2] - 1 + 1e-9 && span(ribs, ribs.count - 1).mid.z > J.nozzles[0][2] - 1 - 0.72);
+    assert.ok(near(byName('tank').position.z, e.z + 3.6) && byName('spars').count === 10 && byName('wing tanks').count === 2);
+    x.dispose(); seat.dispose();
+  });
+
   test('the fans spin 9 rad/s before the hit and 2.5 after, the second engine the other way', () => {
     const { x } = xray('lancer');
     assert.equal(x.fans.length, 2);
