@@ -30,6 +30,8 @@ const LONGEST = 600;
 const D = 38;
 const LOW_STRINGS = 55;
 const SEED_MIX = 0x5bd1e995;
+// Times this close are one time (beats summed in floating point).
+const EPS = 1e-6;
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 
@@ -143,14 +145,14 @@ const BARS = {
     W.bow(root + 24 + third, t, len, 0.6 + 0.3 * k, 1900);
     W.bow(root + 31, t, len, 0.25, 1900);
     const up = [0, 7, 12 + third, 7];
-    for (let j = 0; j < 4 && j * W.B < len; j++) {
+    for (let j = 0; j < 4 && j * W.B < len - EPS; j++) {
       if (W.rnd() < 0.8) W.piano(root + 24 + up[j], t + j * W.B, 0.8 + 0.2 * W.rnd());
     }
   },
   rise(W, c, bar, t, len, k, { root, third }) {
     for (const u of [0, 7, 12]) W.bow(root + u, t, len, 1, 900);
     const pat = [0, 0, 7, 0, third, 0, 7, 0];
-    for (let q = 0; q * W.B / 2 < len; q++) {
+    for (let q = 0; q * W.B / 2 < len - EPS; q++) {
       const i = c.count++;
       W.spic(root + 12 + pat[i % 8], t + q * W.B / 2, (i % 4 === 0 ? 0.62 : 0.42) * (0.7 + 0.4 * k));
     }
@@ -159,7 +161,7 @@ const BARS = {
   turn(W, c, bar, t, len, k) {
     for (const u of [0, 13, 18]) W.bow(W.K + u, t, len, 0.6 + 0.4 * k, 1100, 'low', 1.5);
     W.horn(W.K - 5 - bar, t, 0.7 * len, 0.55);
-    for (let j = 0; j * W.B < len; j++) W.taiko(t + j * W.B, j % 2 ? 0.25 : 0.55, 48);
+    for (let j = 0; j * W.B < len - EPS; j++) W.taiko(t + j * W.B, j % 2 ? 0.25 : 0.55, 48);
   },
   climb(W, c, bar, t, len, k, ch) { strike(W, c, bar, t, len, k, ch, 0.8); },
   climax(W, c, bar, t, len, k, ch) { strike(W, c, bar, t, len, k, ch, 1); },
@@ -190,7 +192,7 @@ function strike(W, c, bar, t, len, k, { root, third }, h) {
   W.bow(root + 7, t, len, 0.6 * h, 900 + 900 * k);
   for (const u of [12 + third, 19, 24]) W.bow(root + u, t, len, (0.4 + 0.45 * k) * h, 1600 + 1500 * k);
   const pat = [0, 7, 12, 7, third, 7, 12, 7];
-  for (let at = t; at < t + len - 1e-6;) {
+  for (let at = t; at < t + len - EPS;) {
     const i = c.count++, far = (at - c.at) / c.len;
     const oct = far > 0.6 && i % 2 ? 12 : 0;
     W.spic(root + 12 + pat[i % 8] + oct, at, (i % 4 === 0 ? 0.8 : 0.5) * h * (0.75 + 0.35 * k));
@@ -198,7 +200,7 @@ function strike(W, c, bar, t, len, k, { root, third }, h) {
   }
   for (let j = 0; j < TAIKO.length; j++) {
     const [b, v] = TAIKO[j];
-    if (b * W.B < len) W.taiko(t + b * W.B, v * h, j === 0 ? 50 : 60);
+    if (b * W.B < len - EPS) W.taiko(t + b * W.B, v * h, j === 0 ? 50 : 60);
   }
   if (!top) W.horn(root + 12, t, 0.8 * len, 0.5);
 }

@@ -36,8 +36,6 @@ export function tables(rate) {
   return t;
 }
 
-let KRATE = true;
-export const kr = (v) => { KRATE = v; };
 function gain(C, v, to) {
   const g = C.createGain();
   g.gain.value = v;
@@ -51,7 +49,7 @@ function filter(C, type, f, Q, to, db) {
   n.Q.value = Q;
   if (db !== undefined) n.gain.value = db;
   // A sweep recomputed once a block instead of every sample.
-  if (KRATE) { n.frequency.automationRate = 'k-rate'; n.Q.automationRate = 'k-rate'; n.gain.automationRate = 'k-rate'; }
+  n.frequency.automationRate = 'k-rate'; n.Q.automationRate = 'k-rate'; n.gain.automationRate = 'k-rate';
   if (to) n.connect(to);
   return n;
 }
@@ -119,8 +117,6 @@ function osc(C, type, f, cents, t, end, to, vib) {
   o.type = type;
   o.frequency.value = f;
   o.detune.value = cents;
-  // The pitch moves slowly: once a block of 128 samples is plenty, and far cheaper.
-  if (KRATE) { o.frequency.automationRate = 'k-rate'; o.detune.automationRate = 'k-rate'; }
   if (vib) vib.connect(o.detune);
   o.connect(to);
   o.start(t);

@@ -41,8 +41,9 @@ export async function compose(film, part, rate = RATE, o = {}) {
     const s = starts[k], at = Math.round(s * sr);
     const n = Math.min(Math.round((STEP + TAIL) * sr), total - at);
     const C = new Off(2, n, sr);
-    feed(C, mixer(C, sr, n / sr), inSection(W.notes, s), s);
-    const b = await C.startRendering();
+    const over = feed(C, mixer(C, sr, n / sr), inSection(W.notes, s), s, n / sr);
+    let b;
+    try { b = await C.startRendering(); } finally { over(); }
     if (halted()) return null;
     const l = b.getChannelData(0), r = b.getChannelData(b.numberOfChannels > 1 ? 1 : 0);
     for (let i = 0; i < n; i++) { L[at + i] += l[i]; R[at + i] += r[i]; }
@@ -61,8 +62,9 @@ export async function compose(film, part, rate = RATE, o = {}) {
 
 // A context pulls every node it holds on every block, started or not: so the notes
 // of a section are made a second at a time, just ahead of the render, from a suspend.
+// Answers what to call once the render is over.
 const AHEAD = 1;
-function feed(C, M, notes, start) {
+function feed(C, M, notes, start, secs) {
   const list = notes.slice().sort((a, b) => a.t - b.t);
   let i = 0;
   const upTo = (t) => {
@@ -71,27 +73,29 @@ function feed(C, M, notes, start) {
     play(M, list.slice(j, i), start);
   };
   upTo(AHEAD);
-  if (typeof C.suspend !== 'function') { upTo(Infinity); return; }
-  for (let t = AHEAD; t < STEP; t += AHEAD) {
+  if (typeof C.suspend !== 'function') { upTo(Infinity); return () => {}; }
+  const soon = later();
+  // (a suspend past the render's end is refused)
+  for (let t = AHEAD; t < Math.min(STEP, secs); t += AHEAD) {
     C.suspend(t).then(() => { upTo(t + AHEAD); soon(() => C.resume()); });
   }
+  return soon.close;
 }
 
-// Runs fn from a task of its own: a suspended render resumed from inside the
+// Runs functions from tasks of their own: a suspended render resumed from inside the
 // suspend's own promise reaction can wait on it for good.
-const soon = (() => {
+function later() {
   const queue = [];
-  let ch = null;
-  return (fn) => {
-    if (!ch && typeof globalThis.MessageChannel === 'function') {
-      ch = new MessageChannel();
-      ch.port1.onmessage = () => { const f = queue.shift(); if (f) f(); };
-    }
+  const ch = typeof globalThis.MessageChannel === 'function' ? new MessageChannel() : null;
+  if (ch) ch.port1.onmessage = () => { const f = queue.shift(); if (f) f(); };
+  const soon = (fn) => {
     if (!ch) { setTimeout(fn, 0); return; }
     queue.push(fn);
     ch.port2.postMessage(0);
   };
-})();
+  soon.close = () => { if (ch) { ch.port1.close(); ch.port2.close(); } };
+  return soon;
+}
 
 // How the player follows the film.
 const FAR = 0.3;        // off by more than this: start again at the film time
@@ -167,7 +171,7 @@ export class Player {
     const rate = Math.abs(err) < NEAR ? 1 : 1 + clamp(err * PULL, -MOST, MOST);
     if (rate !== this.rate) {
       this.rate = rate;
-      this.src.playbackRate.setValueAtTime(rate, now);
+      this.src.playbackRate.value = rate;
     }
     if (this.vol !== this.want) {
       this.want = this.vol;
