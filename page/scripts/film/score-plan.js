@@ -49,12 +49,15 @@ export function sections(len) {
   return out;
 }
 
-// Consecutive shots of one act make one cue: { act, at, len } in screen seconds.
+// Consecutive shots of one act make one cue: { act, at, len } in screen seconds,
+// none past the film's end.
 export function cues(film) {
   const out = [];
   const shots = film && Array.isArray(film.shots) ? film.shots : [];
-  for (const s of shots) {
-    if (!s || typeof s.act !== 'string' || !fin(s.at) || !fin(s.d) || s.d <= 0) continue;
+  const len = lengthOf(film);
+  for (const raw of shots) {
+    if (!raw || typeof raw.act !== 'string' || !fin(raw.at) || !fin(raw.d) || raw.d <= 0 || raw.at < 0 || raw.at >= len) continue;
+    const s = { act: raw.act, at: raw.at, d: Math.min(raw.d, len - raw.at) };
     const last = out[out.length - 1];
     if (last && last.act === s.act && Math.abs(last.at + last.len - s.at) < 1e-6) last.len += s.d;
     else out.push({ act: s.act, at: s.at, len: s.d });
@@ -67,8 +70,9 @@ export function cues(film) {
 export function breaths(film) {
   const B = beatOf(film), out = [];
   const shots = film && Array.isArray(film.shots) ? film.shots : [];
+  const len = lengthOf(film);
   for (const s of shots) {
-    if (!s || !s.hold || !fin(s.hit) || !fin(s.at) || s.hit <= 0) continue;
+    if (!s || !s.hold || !fin(s.hit) || !fin(s.at) || s.hit <= 0 || s.at < 0 || s.at + s.hit * B > len) continue;
     const to = s.at + s.hit * B;
     out.push([s.at + (s.hit - Math.min(s.hit, 2.2)) * B, to]);
   }
@@ -80,7 +84,7 @@ export function blowsOf(film) {
   const list = film && Array.isArray(film.blows) ? film.blows : [];
   const out = [];
   for (const b of list) {
-    if (!b || !fin(b.at) || !fin(b.lv)) continue;
+    if (!b || !fin(b.at) || !fin(b.lv) || b.at < 0 || b.at > LONGEST) continue;
     out.push({ at: b.at, lv: Math.min(7, Math.max(0, Math.round(b.lv))), big: !!b.big });
   }
   return out.sort((a, b) => a.at - b.at);

@@ -15,10 +15,12 @@ const SHOTS = [
   { act: 'end', n: 'wide', b: 4, credits: true },
 ];
 
-export function scoreFilm(over = {}) {
+// `stretch` makes every shot that many times longer (2: a 60 s film).
+export function scoreFilm(over = {}, stretch = 1) {
   let at = 0;
   const shots = SHOTS.map((s) => {
-    const o = Object.assign({ m: 0, t: 0, sp: 1 }, s, { at, d: s.b * B });
+    const b = s.b * stretch;
+    const o = Object.assign({ m: 0, t: 0, sp: 1 }, s, { b, at, d: b * B });
     at += o.d;
     return o;
   });

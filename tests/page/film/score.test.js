@@ -224,6 +224,22 @@ describe('the composer on a fake offline context', () => {
     assert.ok(W.notes.length > 100);
   });
 
+  test('a hostile film composes without a throw or a bad number reaching the graph', async () => {
+    const cases = [
+      { bpm: 1e9, key: 1e9, seed: NaN, mode: '__proto__', len: 20 },
+      { bpm: -5, key: NaN, seed: -7, mode: 'constructor', len: 20, blows: [{ at: 3, lv: 99, big: true }, { at: 1e12, lv: 3 }] },
+      { len: 12, shots: [{ act: 'climax', at: 0, d: 1e9 }, { act: 'hit', at: NaN, d: 2, hold: true, hit: 4 }, { act: 'after', at: 5, d: -1 }, null, 7] },
+      { len: 40, shots: [{ act: 'open', at: 1e11, d: 5 }, { act: 'end', at: 30, d: 1e6 }], blows: 'none' },
+    ];
+    for (const over of cases) {
+      Off.made = [];
+      const film = Object.assign(scoreFilm(), over);
+      const buf = await compose(film, null, RATE, { Off });
+      assert.ok(buf && buf.length > 0, JSON.stringify(over));
+      assert.ok(Off.made.length <= 5, `${Off.made.length} sections`);
+    }
+  });
+
   test('nothing to render: no offline rendering, or no length, gives no score', async () => {
     assert.equal(await compose(scoreFilm()), null, 'Node has no offline context');
     assert.equal(await compose(scoreFilm({ len: 0 }), null, RATE, { Off }), null);
