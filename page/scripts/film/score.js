@@ -32,7 +32,8 @@ export async function compose(film, part, rate = RATE, o = {}) {
   const halted = () => typeof opts.halt === 'function' && !!opts.halt();
   const total = Math.round(W.total * sr);
   const L = new Float32Array(total), R = new Float32Array(total);
-  if (Array.isArray(opts.raw)) { opts.raw[0] = new Float32Array(total); opts.raw[1] = new Float32Array(total); }
+  const raw = Array.isArray(opts.raw) ? opts.raw : null;
+  if (raw) { raw[0] = new Float32Array(total); raw[1] = new Float32Array(total); }
   const F = finisher(W.held, W.blows, sr, total);
   const starts = sections(W.len);
   let out = null;
@@ -49,7 +50,7 @@ export async function compose(film, part, rate = RATE, o = {}) {
     for (let i = 0; i < n; i++) { L[at + i] += l[i]; R[at + i] += r[i]; }
     const last = k === starts.length - 1;
     const to = last ? total : Math.min(total, Math.round((s + STEP) * sr));
-    if (opts.raw) { opts.raw[0].set(L.subarray(at, to), at); opts.raw[1].set(R.subarray(at, to), at); }
+    if (raw) { raw[0].set(L.subarray(at, to), at); raw[1].set(R.subarray(at, to), at); }
     F.run(L, R, at, to);
     // A fresh buffer each time: a source playing keeps the copy it started with.
     out = C.createBuffer(2, total, sr);
@@ -125,6 +126,7 @@ export class Player {
     this.playing = false;
     this.stopped = false;
     this.sound = typeof opts.sound === 'function' ? opts.sound : audio;
+    this.a = null;
     const make = typeof opts.make === 'function' ? opts.make : compose;
     const can = opts.make || typeof globalThis.OfflineAudioContext === 'function';
     const take = (buf, ready) => {
@@ -154,8 +156,8 @@ export class Player {
     if (this.stopped) return;
     this.playing = playing !== false;
     if (fin(vol)) this.vol = clamp(vol, 0, 1);
-    const a = this.sound();
-    if (!a || !a.C || !a.mu || !this.buf || !fin(t)) return;
+    const a = this.graph();
+    if (!a || !this.buf || !fin(t)) return;
     const C = a.C, now = C.currentTime;
     if (this.src) this.pos += (now - this.clock) * this.rate;
     this.clock = now;
@@ -177,6 +179,15 @@ export class Player {
       this.want = this.vol;
       this.gain.gain.setTargetAtTime(this.vol, now, 0.03);
     }
+  }
+
+  // The sound graph's context and music bus, once there is one (kept: it is made
+  // once for the page, and asking for it each frame would make a record each time).
+  graph() {
+    if (this.a) return this.a;
+    const a = this.sound();
+    if (a && a.C && a.mu) this.a = { C: a.C, mu: a.mu };
+    return this.a;
   }
 
   // A new source from film time t, its gain rising to the volume.
@@ -214,7 +225,7 @@ export class Player {
     if (this.stopped) return;
     this.stopped = true;
     this.playing = false;
-    const a = this.sound();
+    const a = this.graph();
     const s = fin(secs) && secs > 0 ? secs : 0.08;
     if (a && a.C && this.src) {
       try { this.release(a.C, s); } catch (err) { console.warn(err); }
@@ -228,7 +239,7 @@ export class Player {
   compose() { return this.done; }
   play(t, on) { this.sync(t, on); }
   seek(t) {
-    const a = this.sound();
+    const a = this.graph();
     if (this.src && a && a.C) this.release(a.C, CUT);
     if (fin(t)) this.pos = t;
   }
