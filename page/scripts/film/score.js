@@ -235,7 +235,8 @@ export class Player {
 
   // The film's own names for the same things: the composition's promise, a frame's
   // sync (its third argument is the frame time, not a volume), the next sync starting
-  // again at the film time, the fade at the end, and disposal.
+  // again at the film time (or at the start, for a recording), the fade at the end,
+  // and disposal.
   compose() { return this.done; }
   play(t, on) { this.sync(t, on); }
   seek(t) {
@@ -243,6 +244,7 @@ export class Player {
     if (this.src && a && a.C) this.release(a.C, CUT);
     if (fin(t)) this.pos = t;
   }
+  restart() { this.seek(0); }
   fade(secs) { this.stop(secs); }
   dispose() { this.stop(); }
 }

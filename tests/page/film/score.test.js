@@ -350,6 +350,20 @@ describe('the player in step with the film', () => {
     assert.equal(sources().length, 2);
   });
 
+  test('starting over: the next sync plays from the film time it is given', () => {
+    for (const how of ['seek', 'restart']) {
+      const { C, p, sources } = rig();
+      p.sync(6, true);
+      C.currentTime = 0.5;
+      if (how === 'seek') p.seek(0); else p.restart();
+      assert.ok(Number.isFinite(sources()[0].stopped), `${how}: the old source stops`);
+      C.currentTime = 0.6;
+      p.sync(0, true);
+      assert.equal(sources().length, 2);
+      assert.equal(sources()[1].started.offset, 0, how);
+    }
+  });
+
   test('paused, the source stops; playing again starts one at the film time', () => {
     const { C, p, sources } = rig();
     p.sync(3, true);
