@@ -22,6 +22,7 @@ import { Seat, XRay, Jumper } from './cast.js';
 import { draw, hide } from './titles.js';
 import { Player } from './score.js';
 import { bend, dice } from './story.js';
+import { beatOf } from './story-lay.js';
 import * as cams from './cams.js';
 import { OWN, HAND } from './cams.js';
 import * as blows from './blows.js';
@@ -155,7 +156,8 @@ export class Film extends Replay {
     this.spoken = 0; this.saying = null; this.held = false; this.punch = 0; this.shk.length = 0;
     if (!this.film) { this.done = true; return; }
     const f = this.film;
-    this.beat = 60 / (fin(f.bpm) ? math.clamp(f.bpm, 30, 240) : 84);
+    // The same beat the layout and the score were timed with.
+    this.beat = beatOf(f);
     if (!this.started) {
       this.started = true;
       this.score = new Player(f);
