@@ -18,6 +18,8 @@ DEBIAN_PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-gl chromium
   # reading back the videos the films are saved as
   ffmpeg
+  # the web view's media recorder: H.264 and AAC encoders for its MP4 films
+  gstreamer1.0-plugins-bad gstreamer1.0-libav
   git python3
   # network tests: namespaces with address-translating routers
   iproute2 nftables
