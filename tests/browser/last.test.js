@@ -183,7 +183,8 @@ describe('Last Seat on the page', () => {
       const { groundH } = await import('/scripts/render/world.js');
       const { sit } = await import('/scripts/seat/seats.js');
       const L = window.LS.L;
-      const p = G.S.planes.find((q) => q !== L.dummy && q.alive && !q.pilot && !q.gs);
+      // A jet with a rival hooked to it or riding it would be stolen from under the player.
+      const p = G.S.planes.find((q) => q !== L.dummy && q.alive && !q.pilot && !q.gs && !(q.rider && q.rider.host === q));
       sit(L.me, p);
       // Nose down at the snow 40 m below, diving at 150 m/s whatever the jet was doing.
       p.pos.y = groundH(p.pos.x, p.pos.z) + 40;
@@ -484,6 +485,8 @@ describe('Last Seat on the page', () => {
     await h.shot('seat-screen-1-falling');
 
     // Riding, then in the seat: the HUD is the jet's, the overlay keeps to its edges.
+    // V hooks a jet only while one is in reach, which the frames drawn above may have ended.
+    await stepUntil(h, '!!window.LS.L.me.cand', 6);
     await h.eval(() => { G.hit.KeyV = true; G.quiet(1, 1 / 60); });
     await stepUntil(h, "window.LS.L.me.ph === 'ride'", 3);
     await h.eval(() => G.quiet(4, 1 / 60));
