@@ -53,10 +53,16 @@ async function home(h) {
 }
 
 // Starts a Last Seat match from the menu's card.
-async function play(h) {
+// Each match is drawn from a seed of its own, so a run meets the same rivals, jets and
+// drop as the last one and a failure can be played again.
+async function play(h, seed) {
   await h.page.click('#tabs [data-tab="menu"]');
   await h.page.click('#modes button[value="last"]');
   assert.equal(await h.eval(() => document.getElementById('mname').textContent), 'Last Seat');
+  await h.eval(async (seed) => {
+    const m = await import('/scripts/core/math.js');
+    m.setRandom(m.seeded(seed));
+  }, seed);
   await h.page.click('#play');
 }
 
@@ -131,7 +137,7 @@ describe('Last Seat on the page', () => {
 
   check('Last Seat from the home screen: the drop, a jet, on foot, the result', async () => {
     await home(h);
-    await play(h);
+    await play(h, 1101);
     await h.eval(() => G.step());
     let s = await state(h);
     assert.deepEqual([s.panels, s.mode, s.game, s.pilots, s.ph, s.seat], [[], 'play', 'last', 30, 'fall', true]);
@@ -223,7 +229,7 @@ describe('Last Seat on the page', () => {
   describe('the storm of a Last Seat match', () => {
     before(async () => {
       await home(h);
-      await play(h);
+      await play(h, 2202);
       await h.eval(() => G.step());
       await h.until("G.S.mode === 'play' && G.S.gameId === 'last'", 60000);
       await h.eval(async () => {
@@ -450,7 +456,7 @@ describe('Last Seat on the page', () => {
       return [c.previousElementSibling.id, c.getAttribute('aria-hidden'), getComputedStyle(c).pointerEvents, c.hidden];
     }), ['hud', 'true', 'none', true], 'the overlay right after the HUD, hidden from assistive technology and the pointer');
 
-    await play(h);
+    await play(h, 3303);
     await h.eval(() => { G.step(); G.quiet(20, 1 / 60); });
     // Past the carrier's shot, falling with a jet in reach and in the picture.
     await stepUntil(h, 'window.LS.L.t > 2.8 && !!window.LS.L.me.cand', 6);
