@@ -160,7 +160,7 @@ function warmOrder() {
 }
 
 function dropped() {
-  if (ask('dropped') === true) return;
+  if (coop.cutOff() || ask('dropped') === true) return;
   if (S.mode === 'play' || S.mode === 'replay' || S.mode === 'pause') {
     call('Control', "Data link's gone. You're on your own.", { pri: 1 });
   }

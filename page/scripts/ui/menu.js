@@ -12,6 +12,7 @@ import { spawnMe, start, pause, links } from '../modes/session.js';
 import { stopReplay } from '../features/replays.js';
 import { openFilms } from '../film/index.js';
 import * as room from '../net/room.js';
+import { coop } from '../net/coop.js';
 import { size, input, notices } from '../render/frame.js';
 import * as hall from './hall.js';
 import { lobbyUi, mic, sq } from './lobby.js';
@@ -375,14 +376,13 @@ function copyCode(b) {
 function again() {
   if (!net.on) { start(S.gameId); return; }
   net.phase = 'lobby';
-  if (net.host) start(S.gameId);
-  else toSquad();
+  if (!net.host || !coop()) toSquad();
 }
 
 function action(a, b) {
   switch (a) {
     case 'mic': mic(true); break;
-    case 'play': if (!net.on || net.host) start(S.gameId); break;
+    case 'play': if (!net.on) start(S.gameId); else if (net.host) coop(); break;
     case 'resume': resume(); break;
     case 'quit': toMenu(); break;
     case 'watch': show(null); break;
