@@ -98,8 +98,9 @@ test('the result panel: titles, texts and the score line', () => {
   S.game = { id: 'fixture', start() {}, run() {} };
   end();
   assert.equal(result().text, '');
-  // A stand-in flying the waves rules reads like the waves.
-  fly('canyon');
+  // A record flying the waves rules reads like the waves.
+  fly('waves');
+  S.game = { id: 'fixture', rules: 'waves', start() {}, run() {} };
   end();
   assert.equal(result().text, 'Reached wave 0. Your best is 0 kills.');
   alone();
