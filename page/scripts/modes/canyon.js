@@ -274,6 +274,5 @@ export default {
 // What this module says on the radio, for the voice generator: speaker, pack, calls
 // ("|" splits phrases); `twice` for calls made under a key, which get a second take.
 export const LINES = Object.freeze([
-  { voice: 'Overlord', pack: 'missions', words: ['Skarvel flight, Overlord.', "Stay under five hundred feet. Their radar can't see you down there.",
-    WARN, OFF, DOWN, ALL_DOWN] },
+  { voice: 'Overlord', pack: 'missions', words: [OPEN, WARN, OFF, DOWN, ALL_DOWN] },
 ]);
