@@ -28,6 +28,9 @@ const T = {
 };
 export const score = T;
 
+// Where this page's squad messages go: `tell`, or a test's own catcher.
+export const wire = { tell };
+
 let record = null;
 const active = () => net.on === true && record !== null && S.game === record;
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
@@ -248,7 +251,7 @@ export const versus = plug({
     down(how, from) {
       if (!active()) return;
       const id = from && from.human && typeof from.id === 'string' ? from.id : 0;
-      tell('versus', 'dead', id);
+      wire.tell('versus', 'dead', id);
     },
     left(peer) {
       T.heard.delete(peer);
@@ -267,7 +270,7 @@ export const versus = plug({
     handlingDeath() { return active() ? true : undefined; },
     canHurt(p, from, how, d) {
       if (!active() || !p || !p.human || p === S.me) return undefined;
-      if (from && from === S.me && typeof p.id === 'string' && teamOf(p.id) !== ownTeam()) tell('versus', 'hit', p.id, r1(d), how);
+      if (from && from === S.me && typeof p.id === 'string' && teamOf(p.id) !== ownTeam()) wire.tell('versus', 'hit', p.id, r1(d), how);
       return false;
     },
   },
