@@ -171,7 +171,7 @@ test('a world shift moves her line with the world, never onto another copy; rese
   assert.ok(Math.abs(o.position.x - p.pos.x) < 1e-6 && Math.abs(o.position.z - p.pos.z) < 1e-6);
   // The player far off along the tile, where another copy of the runway is nearer: she
   // flies on along her own line.
-  S.me.pos.x = p.pos.x + 25000;
+  S.me.pos.x = p.pos.x - 25000;
   const x2 = p.pos.x, d2 = atlas.d;
   W.frame();
   assert.ok(Math.abs(p.pos.x - x2 - p.f.x * (d2 - atlas.d)) < 1e-6, 'no jump to another copy');
