@@ -11,7 +11,7 @@ import { link as lead } from '../modes/index.js';
 import { LIGHTS } from '../modes/last.js';
 import { launch, spawnMe, links } from '../modes/session.js';
 import {
-  link, state as seatState, tick as seatTick, hearPilot, hearLead, hearEvent, flares as seatFlares, own,
+  link, state as seatState, hearPilot, hearLead, hearEvent, flares as seatFlares, own,
 } from '../seat/link.js';
 import { L } from '../seat/game.js';
 import { strike } from '../arms/warhead.js';
@@ -94,7 +94,7 @@ export function netTick(dt) {
   talk(dt);
   blank();
   if (link.on) {
-    seatTick(dt);
+    // The match's own step sends its batched damage; here only the presence goes out.
     const ls = S.mode !== 'load' ? seatState() : undefined;
     if (isObj(ls)) {
       st.u = ls.u === undefined ? null : ls.u;

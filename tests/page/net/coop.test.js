@@ -7,6 +7,7 @@ import { sky, sent, S, net, coop, advance, settle, jet, entry, munition, els, sh
 import { follow } from '../../../page/scripts/net/coop-motion.js';
 import { pack, num, order, fair } from '../../../page/scripts/net/coop-pack.js';
 import { link } from '../../../page/scripts/seat/link.js';
+import { spawnMe } from '../../../page/scripts/modes/session.js';
 
 const byId = (id) => S.planes.find((p) => p.id === id);
 const remotes = () => S.planes.filter((p) => p.remote && !p.human);
@@ -357,7 +358,18 @@ test('Last Seat: a guest joins only a fair record of a match that names it, not 
     assert.equal(coop.coop(), false, what);
   }
   assert.equal(fair(q()), true);
-  link.played = 0;
+  // At 25 s the match is still open: this page flies it, as the lead's match.
+  advance(40);
+  s.others[0].link.tick({ ph: 'play', g: 'last', q: q({ t: 25 }) });
+  await settle();
+  try {
+    assert.deepEqual([net.phase, S.mode, S.gameId, link.on, link.id, link.played], ['play', 'play', 'last', true, 4242, 4242]);
+    assert.deepEqual(link.people.map((e) => e[0]), [s.lead, net.id]);
+  } finally {
+    spawnMe();
+    link.played = 0;
+  }
+  assert.equal(link.on, false);
 });
 
 test('cutOff and broken: only a Last Seat match is cut off, back to the squad screen with the reason', async () => {
@@ -370,6 +382,17 @@ test('cutOff and broken: only a Last Seat match is cut off, back to the squad sc
       ['lobby', 'squad', 'Your friend closed the squad, or the connection dropped.']);
     coop.onRole(true);
     assert.equal(els.get('sqerr').textContent, 'The flight lead left, so that match is over.');
+  } finally {
+    link.on = false;
+  }
+  // A guest whose lead's presence carries no match record any more: the match ended.
+  const g = await sky({ lead: false });
+  link.on = true;
+  try {
+    coop.onState(g.ids[1], { a: 1, ph: 'play', u: [] });
+    assert.equal(net.phase, 'play', 'another guest says nothing about the match');
+    coop.onState(g.lead, { a: 1, ph: 'play', u: [], q: null });
+    assert.deepEqual([net.phase, els.get('sqerr').textContent], ['lobby', 'The flight lead ended the match.']);
   } finally {
     link.on = false;
   }
