@@ -3,6 +3,7 @@
 #include "webview/browser_args.h"
 #include "webview/gobject.h"
 #include "webview/invoke.h"
+#include "webview/media_plugins.h"
 #include "webview/origin.h"
 #include "webview/scheme.h"
 #include "webview/webview.h"
@@ -232,6 +233,8 @@ void run(const ShellSettings& settings) {
   }
   g_set_prgname(config.identifier.c_str());
   g_set_application_name(config.product_name.c_str());
+  // Before the web view's process is started, which inherits the environment.
+  offer_media_plugins(config.identifier);
 
   GRef<WebKitWebContext> context = adopt(new_context(config));
   GRef<WebKitUserContentManager> content = adopt(webkit_user_content_manager_new());
