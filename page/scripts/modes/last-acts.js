@@ -3,15 +3,15 @@
 // index into the match, jets by number, kinds from their lists; anything else is
 // ignored and nothing moves.
 import { L, news } from '../seat/game.js';
-import { sit, empty, out, swap } from '../seat/seats.js';
+import { KINDS, make, sit, empty, out, swap } from '../seat/seats.js';
 import { take, die, tidy, shotAt } from '../seat/bodies.js';
 import { fix, mirror, sky } from '../seat/rounds.js';
 import { freeze as stopTime } from '../seat/still.js';
-import { jet, ghost } from '../seat/link.js';
+import { jet, ghost, HOW } from '../seat/link.js';
 import { say } from '../seat/minds.js';
 
 const OUTS = Object.freeze(['jump', 'shot', 'thrown', 'missile']);
-export const HOW = Object.freeze(['', 'horn', 'jet', 'mountain', 'storm', 'snow', 'shot', 'left']);
+export { HOW };
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 
 // The pilot at that index of the match, or null.
@@ -52,9 +52,9 @@ export const acts = Object.freeze({
     const P = pilotAt(i), p = liveJet(no);
     if (P && P.alive && p && P.plane !== p) take(P, p);
   },
-  die(i, how, by) {
+  die(i, how, by, quiet) {
     const P = pilotAt(i);
-    if (P && P.alive) die(P, oneOf(HOW, how, 'mountain'), pilotAt(by));
+    if (P && P.alive) die(P, oneOf(HOW, how, 'mountain'), pilotAt(by), quiet === true);
   },
   tidy(i) {
     const P = pilotAt(i);
@@ -86,3 +86,13 @@ export const acts = Object.freeze({
     news(P.name + ' stopped time', true, '#9fd8ff');
   },
 });
+
+// A jet the lead has and this machine has not yet: empty, with the lead's number.
+export function made(kind, skin, no) {
+  if (!L.on || !Number.isInteger(no) || no < 0 || no > 32767 || jet(no)) return null;
+  const p = make(KINDS.includes(kind) ? kind : KINDS[0], typeof skin === 'string' ? skin : 'grey');
+  p.no = no;
+  p.id = 'j' + no;
+  p.foe = 900 + no;
+  return p;
+}

@@ -26,8 +26,8 @@ import * as powers from '../seat/nerve.js';
 import * as minds from '../seat/minds.js';
 import * as view from '../seat/view.js';
 import * as cam from '../seat/cam.js';
-import { link, stop as stopLink, strike, here } from '../seat/link.js';
-import { acts } from './last-acts.js';
+import { link, stop as stopLink, strike, mineToRun, tick as linkTick, hearLead } from '../seat/link.js';
+import { acts, made } from './last-acts.js';
 
 export { T, up, live };
 
@@ -214,11 +214,15 @@ export function start() {
   recount();
   link.pend.clear();
   link.wreck.clear();
-  // 4. Who is in, and where.
-  const people = seed && Array.isArray(seed.people) ? seed.people : net.on && link.people.length ? link.people : [[null, 'You', S.skin]];
+  // 4. Who is in, and where: a guest takes the lead's record.
+  const given = seed ? seedPeople(seed) : null;
+  if (given && Number.isInteger(seed.id)) link.id = seed.id;
+  if (given) link.people = given;
+  const people = given || (net.on && link.people.length ? link.people : [[null, 'You', S.skin]]);
   const H = Math.max(1, Math.min(4, people.length));
-  const rolls = seed && Array.isArray(seed.cast) ? seed.cast : minds.draw(PILOTS - H);
-  const where = seed && Array.isArray(seed.where) ? seed.where
+  const rolls = seed && Array.isArray(seed.cast || seed.c) ? seed.cast || seed.c : minds.draw(PILOTS - H);
+  const at = seed && (seed.where || seed.z);
+  const where = Array.isArray(at) && at.length >= 4 && at.slice(0, 4).every(Number.isFinite) ? at
     : [Math.round(rnd(15000)), Math.round(rnd(15000)), random() * HEAD, Math.floor(random() * 3)];
   const [x, z, h, li] = where;
   link.cast = rolls;
@@ -283,6 +287,14 @@ export function start() {
   say('Drop them! Drop them all!');
   news('Round one: grab a jet', true);
   buttons = '';
+  // A guest's jets come with the lead's record.
+  if (seed) hearLead(seed);
+}
+
+// The people of the lead's record (its own list, or the one a joining guest made of it).
+function seedPeople(seed) {
+  const o = Array.isArray(seed.people) ? seed.people : Array.isArray(seed.o) ? seed.o : null;
+  return o && o.length ? o.slice(0, 8) : null;
 }
 
 // The dummy stands where the player's body is.
@@ -351,6 +363,7 @@ function stepMatch(dt, playing) {
   if (!on()) return;
   const squadPause = S.mode === 'pause' && net.on;
   if (S.mode !== 'play' && S.mode !== 'over' && !squadPause) return;
+  linkTick(dt);
   L.t += dt;
   // Alone the time answer counts hit-stop down by the frame's real time; a squad asks
   // no time, so there it runs out with the steps.
@@ -463,7 +476,7 @@ function canHurt(p, from, how, d) {
   if (L.over && hasJet() && p === L.me.plane) return false;
   const ph = L.ro ? L.ro.ph : '';
   if (ph === 'rest' || ph === 'intro') return false;
-  if (link.on && p.pilot && !here(p.pilot)) { strike(p, from, how, d); return false; }
+  if (link.on && !mineToRun(p)) { strike(p, from, how, d); return false; }
   return undefined;
 }
 
@@ -676,5 +689,6 @@ export const last = plug({
 });
 
 link.acts = acts;
+link.make = made;
 
 export default MODE;

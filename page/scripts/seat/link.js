@@ -1,60 +1,30 @@
-// Last Seat's squad link, for now off: every match is played on this machine alone.
-// It keeps the final names so the mode and the seat modules call it as they will;
-// `here`, `lead` and `mineToRun` answer as for a solo match, the senders send nothing,
-// and other machines reach the match only through `link.acts` (the mode's actions).
-import { S } from '../core/state.js';
-import { L, nerve } from './game.js';
+// Last Seat's squad link: up to four friends in one match. The lead runs the rounds,
+// the storm, the rivals and every empty jet and decides who sits where; every other
+// machine runs its own player and is believed about him. The lead publishes the whole
+// match as `q`, every machine its own pilot as `u` (its jet as `v`, its wrecks as `x`),
+// and one-off happenings go as squad events `L`. Off, every answer is a solo match's.
+//
+// The parts: link-core (who runs what, the senders, damage batches, motion reports),
+// link-codec (the packed bytes), link-lead (the lead's record), link-pilot (a pilot's
+// record and the events).
+import { L } from './game.js';
+import { link } from './link-core.js';
+import { leadState } from './link-lead.js';
+import { pilotState } from './link-pilot.js';
 
-export const link = {
-  on: false, host: true, id: 0, seed: null, wreck: new Map(), pend: new Map(), acts: null, played: 0,
-  people: [], cast: [], where: null,
-};
+export {
+  link, clock, lead, here, mineToRun, own, force, jet, ghost, tell, reward, strike, hurtBody, slay,
+  tick, flares, glide, stop, BATCH,
+} from './link-core.js';
+export { hearLead, seatOther, thrown, HEARD } from './link-lead.js';
+export { hearPilot, hearEvent } from './link-pilot.js';
+export { PH, HOW, HOWS, PAINTS, CRAFTS } from './link-codec.js';
 
-export const lead = () => true;
-export const here = () => true;
-export const mineToRun = () => true;
-export function own() {}
-export function force() {}
-export function tell() {}
-export function strike() {}
-export function hurtBody() {}
-export function flares() {}
-export function glide() {}
-export function state() { return undefined; }
-export function tick() {}
-export function hearPilot() {}
-export function hearLead() {}
-export function hearEvent() {}
-
-// The plane with that jet number, not the dummy and not gone.
-export function jet(no) {
-  if (!Number.isInteger(no)) return null;
-  const list = S.planes;
-  for (let i = 0; i < list.length; i++) {
-    const p = list[i];
-    if (p.no === no && p !== L.dummy && !p.gone) return p;
-  }
-  return null;
-}
-
-// A stand-in shooter for a pilot without a jet.
-export function ghost(P) {
-  return { id: 'g' + P.i, pilot: P, name: P.name, foe: P.me ? false : P.side, pos: P.pos, ghost: true };
-}
-
-// Nerve for a human: solo, that is the player, here.
-export function reward(P, k) { nerve(P, k); }
-
-// Finish a pilot off; solo, every pilot is run here.
-export function slay(P, how, by) {
-  const acts = link.acts;
-  if (P && acts && typeof acts.die === 'function') acts.die(P.i, how, by ? by.i : -1);
-}
-
-export function stop() {
-  link.on = false;
-  link.host = true;
-  link.seed = null;
-  link.wreck.clear();
-  link.pend.clear();
+// This machine's part of every presence during a linked match: its pilot, its jet
+// while flying, its wrecks; the lead adds the whole match.
+export function state() {
+  if (!link.on || !L.on || !L.me) return undefined;
+  const st = pilotState();
+  if (link.host) st.q = leadState();
+  return st;
 }
