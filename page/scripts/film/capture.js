@@ -16,16 +16,21 @@ const VIDEO_BPS = 14e6;
 const AUDIO_BPS = 192e3;
 const CHUNK_MS = 1000;
 
-// The recorder types wanted, best first: H.264 high and main profile with AAC play
-// everywhere, then baseline, then WebM, then whatever the view calls mp4.
+// The recorder types wanted, best first: H.264 main profile with AAC plays everywhere and
+// every H.264 encoder makes it (OpenH264, the desktop view's where x264 is absent, makes
+// high profile only as "constrained high", which that view's recorder then fails to
+// write: a broken file), then baseline, then WebM, then whatever the view calls mp4.
 export const TYPES = [
-  'video/mp4;codecs=avc1.64002A,mp4a.40.2',
-  'video/mp4;codecs=avc1.640028,mp4a.40.2',
+  'video/mp4;codecs=avc1.4D002A,mp4a.40.2',
   'video/mp4;codecs=avc1.42E01F,mp4a.40.2',
   'video/webm;codecs=vp9,opus',
   'video/webm',
   'video/mp4',
 ];
+
+// How long `stop` waits for the recorder's stop event before it gives what it has: a
+// recorder whose writing stalls would otherwise keep the film's video from ever waiting.
+export const STOP_MOST = 15000;
 
 // The first type this view's recorder supports, '' when none (or no recorder).
 export function videoType() {
@@ -166,17 +171,25 @@ export class Camera_ {
     if (o && side(o.width) && side(o.height)) g.drawImage(o, 0, 0, this.w, this.h);
   }
 
-  // The video so far as one blob of the recorder's type; the capture ends.
+  // The video so far as one blob of the recorder's type; the capture ends. The blob is
+  // made on the recorder's stop event, which comes after its last chunk, or after
+  // STOP_MOST ms with what came by then.
   stop() {
     if (this.done) return this.done;
     this.done = new Promise((resolve) => {
+      let timer = null, over = false;
       const finish = () => {
+        if (over) return;
+        over = true;
+        clearTimeout(timer);
+        if (this.rec.onstop === finish) this.rec.onstop = null;
         this.untap();
         this.end();
         resolve(new Blob(this.chunks, { type: this.rec.mimeType || this.type }));
       };
       if (this.rec.state === 'inactive') { finish(); return; }
       this.rec.onstop = finish;
+      timer = setTimeout(finish, STOP_MOST);
       try { this.rec.stop(); } catch { finish(); }
     });
     return this.done;
