@@ -146,7 +146,8 @@ export function start() {
   TURRETS.forEach((t, i) => {
     C.turrets.push(part({
       id: 't' + i, name: 'Turret', r: 7, hp: 120 * k, at: t.slice(0, 3), side: t[3], n: i,
-      wait: rnd(2), burst: 0, gunT: 0, aim: new Vector3(0, 0, -1), onDead() { turretDown(this); },
+      wait: rnd(2), burst: 0, gunT: 0, aim: new Vector3(0, 0, -1), la: new Vector3(0, 0, -1), drawn: new Vector3(0, 0, -1), moved: false,
+      onDead() { turretDown(this); },
     }));
   });
   C.core = part({ id: 'core', name: 'Reactor', r: 13, hp: 800 * k, at: CORE, hard: true, lock: false, onDead(from) { coreDown(from); } });
@@ -215,14 +216,14 @@ function expose(dt) {
   }
 }
 
-// Barrels follow their aims, in the carrier's frame.
+// Barrels that swung this step follow their aims, in the carrier's frame.
 function drawBarrels() {
   const u = C.model && C.model.userData;
-  if (!u) return;
   for (let i = 0; i < C.turrets.length; i++) {
     const t = C.turrets[i];
-    if (!t.alive) continue;
-    u.aim(i, _v.copy(t.aim).applyQuaternion(C.qi));
+    if (!t.moved) continue;
+    t.moved = false;
+    if (u && t.alive) u.aim(i, t.la);
   }
 }
 
@@ -306,8 +307,13 @@ function guns(dt) {
     if (prey) {
       const d = prey.pos.distanceTo(t.pos);
       _v.subVectors(prey.vel, C.vel).multiplyScalar(d / 900).add(prey.pos).sub(t.pos);
-      if (_v.lengthSq() > 1e-6) t.aim.copy(_v.normalize());
-    }
+      if (_v.lengthSq() > 1e-6) {
+        t.aim.copy(_v.normalize());
+        t.la.copy(t.aim).applyQuaternion(C.qi);
+        // The barrels are redrawn once they swing by more than about a degree.
+        if (t.la.dot(t.drawn) < 0.99985) { t.drawn.copy(t.la); t.moved = true; }
+      }
+    } else t.aim.copy(t.la).applyQuaternion(C.q);
     if (t.burst > 0) {
       t.burst -= dt;
       t.gunT -= dt;
