@@ -20,8 +20,6 @@ export const MOST_READ = 10;
 export const MOST_REMOTE = 10;
 // A plane dead for longer than this is a new one when it is reported alive.
 const REBORN = 0.8;
-// Plane ids the counter may rise to.
-const ID_TOP = 1e9;
 const PRI = Object.freeze({ pri: 1 });
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
@@ -188,7 +186,6 @@ export function munitions(peer, m) {
 }
 
 let round = 0;
-const WING = Object.freeze({ n: '', k: 'grey', c: '', z: 0 });
 const info = { n: '', k: 'grey', c: '', z: 0 };
 
 // The lead's computer pilots: the first valid entries applied, and every remote computer
@@ -207,7 +204,7 @@ export function foes(f) {
     if (!planeId(id) || id === mine || member(id)) continue;
     const wing = (e[14] & FLAG.wing) !== 0;
     info.n = wing ? (id === 'a1' ? 'Skarvel Two' : 'Skarvel Three') : '';
-    info.k = WING.k;
+    info.k = 'grey';
     info.c = typeof e[17] === 'string' ? e[17].slice(0, CRAFT_CUT) : '';
     const p = apply(id, e, !wing, false, info);
     if (!p || !p.remote || p.human) continue;

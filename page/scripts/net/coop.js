@@ -142,7 +142,7 @@ export function onState(peer, pr) {
   if (typeof peer !== 'string' || !isObj(pr)) return;
   const fromLead = peer === lead.lead();
   if (link.on) {
-    seatState_(peer, pr, fromLead);
+    hearMatch(peer, pr, fromLead);
     return;
   }
   if (!playing()) {
@@ -166,7 +166,7 @@ export function onState(peer, pr) {
 }
 
 // A presence during a Last Seat match.
-function seatState_(peer, pr, fromLead) {
+function hearMatch(peer, pr, fromLead) {
   if (fromLead && !net.host) {
     if (!isObj(pr.q)) {
       broken(ENDED);
@@ -235,7 +235,7 @@ export function onEvent(peer, type, args) {
       if (!v.remote || !v.foe || v.human) break;
       const k = args[1];
       const by = k === ownId() && S.me ? S.me : k === 0 ? null : thing(k);
-      v.kill(by, typeof args[2] === 'string' ? howOf(args[2]) : 'gun');
+      v.kill(by, howOf(args[2]));
       break;
     }
     case 'fl': {
@@ -244,7 +244,7 @@ export function onEvent(peer, type, args) {
       break;
     }
     case 'a': avalanche(peer, args); break;
-    case 'c': order_(peer, args); break;
+    case 'c': command(peer, args); break;
     default: break;
   }
 }
@@ -271,7 +271,8 @@ function avalanche(peer, args) {
   slide(spot, senderJet(peer) || null, true, climb);
 }
 
-function order_(peer, args) {
+// A member's order to the wingmen: said on the radio; the attack order names a target.
+function command(peer, args) {
   const p = senderJet(peer);
   const o = args[0];
   if (!p || !fin(o)) return;
