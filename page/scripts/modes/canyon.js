@@ -169,7 +169,7 @@ export function start() {
     };
     s.prop = addProp({
       id: 'r' + i, name: 'Radar', pos: new Vector3(x, y + 9, z), r: 13, hp: 190, sync: true,
-      f: new Vector3(0, 1, 0), sp: 0, o, bt: s.bt, onDead(from) { down(s, from); },
+      f: new Vector3(0, 1, 0), sp: 0, o, onDead(from) { down(s, from); },
     });
     sites.push(s);
   }

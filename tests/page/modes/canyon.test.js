@@ -3,7 +3,7 @@
 // request and hostile squad input.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { S, W, fly, alone, squad, foes, holdFoes, result } from './fixture.js';
+import { S, W, fly, alone, foes, holdFoes, result } from './fixture.js';
 import { flood, snapshot } from './hostile.js';
 import { deliver, each } from '../../../page/scripts/core/plug.js';
 import { near } from '../../../page/scripts/core/math.js';

@@ -63,8 +63,9 @@ test('a call for each 24 % of her health gone, one for a big hit past several ma
   escort(1);
   const p = atlas.prop;
   W.calls.length = 0;
-  const hits = [[0.1, []], [0.2, ["We're taking fire back here!"]], [0.4, ['Losing altitude, keep them off us!']], [0.01, []],
-    [0.2, ['Losing altitude, keep them off us!']]];
+  // [share of her health taken, what she says]: the second hit passes the 76 % and 52 % marks at once.
+  const hits = [[0.1, []], [0.45, ["We're taking fire back here!"]], [0.01, []], [0.2, ['Losing altitude, keep them off us!']],
+    [0.22, ['Losing altitude, keep them off us!']]];
   for (const [share, said] of hits) {
     p.hurt(share * p.max, null);
     W.frame();
