@@ -1,10 +1,9 @@
 // The player's standing orders to the wingmen on keys 1 to 4: the order is set, said,
-// sent to the squad, the wingmen choose again and one of them answers. A squad mate's
-// order heard over the link is said in his own callsign.
+// sent to the squad (event `c`), the wingmen choose again and one of them answers.
 import { S, hit } from '../core/state.js';
 import { plug } from '../core/plug.js';
 import { ev } from '../net/room.js';
-import { clamp, pick, random } from '../core/math.js';
+import { pick, random } from '../core/math.js';
 import { chooseTarget } from '../sim/ai.js';
 import { up } from '../sim/plane.js';
 import { call } from '../audio/comms.js';
@@ -18,11 +17,10 @@ export const REPLY = Object.freeze([
   Object.freeze(['Forming up.', 'Back on your wing.']),
   Object.freeze(['Copy, engaging.']),
 ]);
-// A squad mate's order as his own radio says it.
+// A squad mate's order as the squad link says it in his callsign (voice "Mate").
 export const MATE = Object.freeze(['Attack my target!', 'I need cover!', 'Form up on me.', 'Weapons free.']);
 
 const PRI = Object.freeze({ pri: 1 });
-const MATE_CALL = Object.freeze({ pri: 1, voice: 'Mate' });
 const NONE = Object.freeze({});
 const idOk = (v) => (typeof v === 'number' && Number.isFinite(v)) || (typeof v === 'string' && v.length > 0 && v.length <= 64);
 
@@ -46,30 +44,6 @@ export function give(i) {
     if (!first && up(p)) first = p;
   }
   if (first) call(first.name || 'Skarvel Two', pick(REPLY[i]), NONE);
-  return true;
-}
-
-// The squad event `c` from peer: (order, target id or 0). Only a member with a jet in
-// this world is heard; on "attack" his target becomes ours unless ours is held with a
-// lock. Anything malformed is ignored; true when it was heard.
-export function hearOrder(peer, order, target) {
-  if (!idOk(peer) || typeof order !== 'number' || !Number.isFinite(order)) return false;
-  const me = S.me;
-  const list = S.planes;
-  let from = null;
-  for (let k = 0; k < list.length; k++) {
-    const p = list[k];
-    if (p !== me && p.human && p.id === peer && p.alive && !p.gone) { from = p; break; }
-  }
-  if (!from) return false;
-  const i = clamp(Math.round(order), 0, 3);
-  call(from.name || 'Mate', MATE[i], MATE_CALL);
-  if (i !== 0 || !idOk(target) || target === 0) return true;
-  if (S.target && me && me.lock === 2) return true;
-  for (let k = 0; k < list.length; k++) {
-    const q = list[k];
-    if (q.id === target && q.foe && q.alive && !q.gone) { S.target = q; break; }
-  }
   return true;
 }
 

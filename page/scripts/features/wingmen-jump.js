@@ -59,12 +59,11 @@ function eye() {
 
 export function jumpStep(dt) {
   // Due bail-outs wait while the sky is crowded; the rest keep their place.
-  const crowd = airborne() >= CROWD;
   let k = 0;
   for (let i = 0; i < bails.length; i++) {
     const b = bails[i];
     b.t -= dt;
-    if (b.t > 0 || crowd) { bails[k++] = b; continue; }
+    if (b.t > 0 || airborne() >= CROWD) { bails[k++] = b; continue; }
     leave(b.p);
   }
   bails.length = k;
