@@ -315,7 +315,10 @@ export function reset() {
   storm.stop();
   R.stop();
   still.clear();
+  // A lead's record left for the next match (a guest joining again) outlives this one.
+  const seed = link.seed;
   stopLink();
+  link.seed = seed;
   powers.reset();
   if (carrier.o) { try { free(carrier.o); } catch (err) { console.error(err); } }
   carrier.o = null;

@@ -122,8 +122,11 @@ export function pilotOf(K) {
   return K.pilot || null;
 }
 
+// The room's event sender (tests may listen in its place).
+export const send = { event: ev };
+
 export function tell(...args) {
-  if (link.on) ev('L', ...args);
+  if (link.on) send.event('L', ...args);
 }
 
 export function reward(P, k) {
@@ -188,7 +191,7 @@ export function strike(p, from, how, d) {
   if (K && K === L.me) p.mineT = L.t;
 }
 
-function send(e) {
+function flush(e) {
   tell('h', e.no, r1(e.d), e.how, e.by);
   SPARE.push(e);
 }
@@ -203,7 +206,7 @@ export function tick(dt) {
   if (acc < BATCH - 1e-9) return;
   acc = acc >= 2 * BATCH ? 0 : acc - BATCH;
   if (!link.pend.size) return;
-  link.pend.forEach(send);
+  link.pend.forEach(flush);
   link.pend.clear();
 }
 

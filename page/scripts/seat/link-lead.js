@@ -106,9 +106,34 @@ function stillFrom(f) {
   if (L.still > 0 && L.freezer === P) L.still = Math.min(L.still, f[1]);
 }
 
+// New jets a guest makes from the lead's records: the start's 23 at once, then about
+// one a second, and never more than a record's worth at a time (each costs a model).
+const MADE_MOST = 24;
+const MADE_RATE = 1;
+let madeLeft = MADE_MOST;
+let madeAt = NaN;
+
+function mayMake() {
+  const t = clock.now();
+  if (Number.isFinite(madeAt) && t > madeAt) madeLeft = Math.min(MADE_MOST, madeLeft + ((t - madeAt) / 1000) * MADE_RATE);
+  madeAt = t;
+  if (madeLeft < 1) return false;
+  let n = 0;
+  const list = S.planes;
+  for (let i = 0; i < list.length; i++) if (Number.isInteger(list[i].no) && !list[i].gone) n++;
+  return n < MAX_JETS;
+}
+
+export function resetLead() {
+  madeLeft = MADE_MOST;
+  madeAt = NaN;
+  MINE.p = null;
+}
+
 // A jet the lead has and this guest does not: an empty one, flown by the lead.
 function newJet(r) {
-  if (typeof link.make !== 'function') return null;
+  if (typeof link.make !== 'function' || !mayMake()) return null;
+  madeLeft--;
   const p = link.make(CRAFTS[r.kind] || CRAFTS[0], PAINTS[r.paint] || 'grey', r.no);
   if (!p) return null;
   p.pos.set(r.x, r.y, r.z);

@@ -8,13 +8,13 @@
 // link-codec (the packed bytes), link-lead (the lead's record), link-pilot (a pilot's
 // record and the events).
 import { L } from './game.js';
-import { link } from './link-core.js';
-import { leadState } from './link-lead.js';
+import { link, stop as stopCore } from './link-core.js';
+import { leadState, resetLead } from './link-lead.js';
 import { pilotState } from './link-pilot.js';
 
 export {
-  link, clock, lead, here, mineToRun, own, force, jet, ghost, tell, reward, strike, hurtBody, slay,
-  tick, flares, glide, stop, BATCH,
+  link, clock, send, lead, here, mineToRun, own, force, jet, ghost, tell, reward, strike, hurtBody, slay,
+  tick, flares, glide, BATCH,
 } from './link-core.js';
 export { hearLead, seatOther, thrown, HEARD } from './link-lead.js';
 export { hearPilot, hearEvent } from './link-pilot.js';
@@ -27,4 +27,10 @@ export function state() {
   const st = pilotState();
   if (link.host) st.q = leadState();
   return st;
+}
+
+// The match is over for the link: off, leading, no seed, nothing pending.
+export function stop() {
+  stopCore();
+  resetLead();
 }
