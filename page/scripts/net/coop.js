@@ -150,7 +150,11 @@ export function onState(peer, pr) {
     return;
   }
   if (pr.a === 0) away(peer);
-  else if (pr.s !== undefined && pr.s !== null) {
+  else if (pr.ph === 'lobby') {
+    // Gone back to the squad screen: the jet leaves the sky until its pilot flies again.
+    const p = byId(peer);
+    if (p && p.remote && p.human) drop(p);
+  } else if (pr.s !== undefined && pr.s !== null) {
     info.n = clean(pr.n);
     info.k = paint(pr.k);
     info.z = pr.z ? 1 : 0;

@@ -84,6 +84,9 @@ test('apply: clamps, the aircraft\'s own side, away hides; a machine\'s own plan
   assert.deepEqual([p.away, p.J.root.visible, p.gs], [false, true, '']);
   coop.onState(peer, { a: 0, ph: 'play' });
   assert.equal(p.away, true);
+  coop.onState(peer, { a: 1, ph: 'lobby', s: null });
+  assert.equal(byId(peer), undefined, 'back in the squad screen, its jet leaves the sky');
+  assert.equal(p.J.root.parent, null);
   // Own jet under another member's id: never moved by a report.
   const x = S.me.pos.x;
   coop.onState(net.id, { a: 1, ph: 'play', s: jet({ id: net.id, x: 5 }) });
