@@ -55,11 +55,16 @@ const mList = [];
 const mPool = Array.from({ length: MOST_SENT }, () => new Array(11));
 const ordered = [];
 let held = 0;
+let talking = false;
 
-// Push-to-talk: the talk key held a moment, or the pad's talk button.
+// Push-to-talk: Z held a moment (a short press is the special move), or the pad's talk
+// button. The voice is keyed and released only on a change.
 function talk(dt) {
   held = key.KeyZ ? held + dt : 0;
-  ptt.talk(held > TALK_HOLD || !!key.PadTalk);
+  const on = held > TALK_HOLD || !!key.PadTalk;
+  if (on === talking) return;
+  talking = on;
+  ptt.talk(on);
 }
 
 function blank() {
@@ -90,7 +95,10 @@ function addMunitions() {
 }
 
 export function netTick(dt) {
-  if (!net.on) return;
+  if (!net.on) {
+    if (talking) { talking = false; ptt.talk(false); }
+    return;
+  }
   talk(dt);
   blank();
   if (link.on) {
