@@ -56,12 +56,18 @@ function rows(lead, me, other) {
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const finiteWorld = () => S.planes.every((p) => [p.pos.x, p.pos.y, p.pos.z, p.q.x, p.q.y, p.q.z, p.q.w, p.vel.x, p.vel.y, p.vel.z, p.hp, p.g].every(fin));
-const where = (skip) => S.planes.filter((p) => p.id !== skip).map((p) => [p.id, p.pos.x, p.pos.y, p.pos.z, p.alive, p.hp]);
+// Where every plane but the sender's is (and, on a guest, how it is: a guest's hits on
+// a lead's foes are the lead's to apply).
+const where = (skip) => S.planes.filter((p) => p.id !== skip)
+  .map((p) => (net.host ? [p.id, p.pos.x, p.pos.y, p.pos.z] : [p.id, p.pos.x, p.pos.y, p.pos.z, p.alive, p.hp]));
 
-// A guest page in a squad whose honest lead flies three computer jets.
-async function world() {
-  const s = await sky({ lead: false, mates: 2 });
-  coop.onState(s.lead, { a: 1, n: 'Lead', ph: 'play', s: jet({ x: 900 }), f: [entry({ id: 901 }), entry({ id: 902 }), entry({ id: 903, flags: 33 })] });
+// A guest page in a squad whose honest lead flies three computer jets, or (leading) the
+// lead itself with three of its own.
+async function world(leading = false) {
+  const s = await sky({ lead: leading, mates: 2 });
+  if (leading) for (const id of [901, 902, 903]) W.add({ foe: id !== 903, id, x: 100 * id });
+  else coop.onState(s.lead, { a: 1, n: 'Lead', ph: 'play', s: jet({ x: 900 }), f: [entry({ id: 901 }), entry({ id: 902 }), entry({ id: 903, flags: 33 })] });
+  coop.onState(s.ids[0], { a: 1, n: 'Honest', ph: 'play', s: jet({ x: 1200 }) });
   return { ...s, evil: s.ids[1] };
 }
 
@@ -72,14 +78,14 @@ function send(s, kind, body) {
 
 function check(s, what, before) {
   assert.deepEqual(where(s.evil), before, `${what}: only the sender's jet moved`);
-  assert.ok(S.planes.length <= 6, `${what}: ${S.planes.length} planes`);
+  assert.ok(S.planes.length <= 7, `${what}: ${S.planes.length} planes`);
   assert.ok(S.planes.filter((p) => p.remote && !p.human).length <= 10, what);
   assert.ok(finiteWorld(), `${what}: a number went bad`);
   assert.equal(net.phase, 'play', what);
 }
 
-test('each hostile row moves nothing but the sender\'s jet and leaves every number finite', async () => {
-  const s = await world();
+for (const leading of [false, true]) test(`each hostile row moves nothing but the sender's jet and leaves every number finite (${leading ? 'lead' : 'guest'})`, async () => {
+  const s = await world(leading);
   const errors = [];
   const was = console.error;
   console.error = (...a) => errors.push(a);
@@ -139,5 +145,5 @@ test('the heap stays flat over 100,000 hostile rows', async () => {
   console.log(`heap grew ${(grown / 1e6).toFixed(2)} MB over 90,000 rows`);
   assert.ok(grown < 4e6, `heap grew ${grown} bytes`);
   assert.ok(finiteWorld());
-  assert.ok(S.planes.length <= 6);
+  assert.ok(S.planes.length <= 7);
 });
