@@ -102,14 +102,19 @@ test('a bandit with the duty goes for a standing building, another when it falls
 test('"The base is taking hits!" at most every 22 s; the HUD\'s line and the marks over damaged buildings', () => {
   defend();
   W.calls.length = 0;
-  for (let i = 0; i < 40; i++) { list[i % 3].prop.hurt(1, null); W.run(1); }
-  assert.deepEqual(overlord(), ['The base is taking hits!', 'The base is taking hits!']);
+  assert.deepEqual(hud().timers[0], ['BASE 100%   ATTACK 1 OF 4', 'blue'], 'before the first attack too');
   list[4].prop.hurt(120, null);
-  wreck(4);
+  wreck(3);
   const h = hud();
-  assert.deepEqual(h.timers[0], ['BASE 60%   ATTACK 1 OF 4', 'red']);
+  assert.deepEqual(h.timers[0], ['BASE 70%   ATTACK 1 OF 4', 'blue']);
   assert.deepEqual(h.marks.map((m) => [m.n, m.c]), [['50%', 'red']]);
   assert.equal(h.marks[0].p, list[4].prop.pos);
+  wreck(4);
+  assert.deepEqual(hud().timers[0], ['BASE 60%   ATTACK 1 OF 4', 'red']);
+  defend();
+  W.calls.length = 0;
+  for (let i = 0; i < 40; i++) { list[i % 3].prop.hurt(1, null); W.run(1); }
+  assert.deepEqual(overlord().filter((c) => c.includes('hits')), ['The base is taking hits!', 'The base is taking hits!']);
 });
 
 test('a guest takes the lead\'s attack number only as a whole number of attacks', () => {
