@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { S, W, fly, alone, foes, clearSky, holdFoes, result } from './fixture.js';
 import { flood, snapshot } from './hostile.js';
-import { ask, each, hearAll } from '../../../page/scripts/core/plug.js';
+import { ask, each, hearAll, plug } from '../../../page/scripts/core/plug.js';
 import { launch, start } from '../../../page/scripts/modes/session.js';
 import { BASES, HB, TD, pathY } from '../../../page/scripts/world/base.js';
 import { shift } from '../../../page/scripts/sim/step.js';
@@ -16,6 +16,9 @@ const OWN = new Set(LINES.flatMap((l) => l.words));
 const own = (who) => W.calls.filter((c) => c.who === who && OWN.has(c.text)).map((c) => c.text);
 const hud = () => { const h = { timers: [], marks: [] }; each('hud', h); return h; };
 const first = () => hud().timers.map((t) => t.join(' '))[0];
+// Jets nobody can hurt, so the wingmen cannot decide when a group is gone.
+const shielded = new Set();
+plug({ id: 'escort-probe', ask: { canHurt: (p) => (shielded.has(p) ? false : undefined) } });
 // The sky kept clear and the player unhurt, so only Atlas decides the run.
 const calm = () => { clearSky(); if (S.me) S.me.hp = 100; };
 
@@ -100,10 +103,12 @@ test('groups: 14 on the clock, 1.6 a second on a clear sky and 0.55 with bandits
     assert.equal(ask('target', q), p, 'a bandit with the duty goes for her');
   }
   holdFoes();
+  for (const q of l) shielded.add(q);
   const next = S.pid;
-  W.run(30, W.DT, () => { for (const q of l) q.hp = 100; });
+  W.run(61.5);
   assert.equal(S.wave, 1, 'the clock runs at 0.55 while they fly');
-  W.run(4, W.DT, () => { for (const q of l) q.hp = 100; });
+  W.run(0.5);
+  shielded.clear();
   assert.equal(S.wave, 2, 'and the next group comes at 34 / 0.55 s');
   assert.deepEqual(S.planes.filter((q) => q.foe && q.id >= next).map((q) => q.ai.duty), ['atlas', 'atlas', undefined]);
   // Within 3500 m of touchdown nobody more is sent.
