@@ -12,8 +12,10 @@ export const TURRETS = Object.freeze([[0, 13.6, -58, 1], [34, 13.6, -4, 1], [-34
 
 export const CORE = Object.freeze([0, -16, 14]);
 
-// Inside the body or a wing, grown by the margin m.
-export function inHull(x, y, z, m = 0) {
+// Whether the point v (in the carrier's frame) is inside the body or a wing, grown by
+// the margin m.
+export function inHull(v, m = 0) {
+  const x = v.x, y = v.y, z = v.z;
   const ax = Math.abs(x);
   if (ax < 30 + m && Math.abs(y) < 11 + m && z > -70 && z < 92 + m) return true;
   return ax > 20 && ax < 148 && z > -46 + 0.72 * ax && z < 70 + 0.19 * ax + m && Math.abs(y) < 6 - 0.03 * ax + m;

@@ -2,7 +2,7 @@
 // reactor, while its turrets, rockets and drones try to stop you. The carrier moves on
 // every page from its orbit angle (the lead's angle keeps guests in step); the lead
 // decides the rockets and drones, and shares every part's health.
-import { Euler, Quaternion, Vector3 } from 'three';
+import { Quaternion, Vector3 } from 'three';
 import { S } from '../core/state.js';
 import { clamp, near, random, rnd, r1, r3 } from '../core/math.js';
 import { auth, boom, up } from '../sim/plane.js';
@@ -44,7 +44,6 @@ const C = {
 };
 export const carrier = C;
 
-const _e = new Euler(0, 0, 0, 'YXZ');
 const _v = new Vector3();
 const _w = new Vector3();
 const _l = new Vector3();
@@ -53,26 +52,46 @@ const HOT = { life: 1.1, s0: 2.5, s1: 9, a: 0.75, heat: 6, alb: 0.2, drag: 0.6, 
 
 // The carrier's frame: local point l to world (into out).
 function toWorld(l, out) { return out.copy(l).applyQuaternion(C.q).add(C.pos); }
-// World (x, y, z) into the carrier's frame.
-function toLocal(x, y, z, out) { return out.set(x - C.pos.x, y - C.pos.y, z - C.pos.z).applyQuaternion(C.qi); }
+// World point v into the carrier's frame (into out).
+function toLocal(v, out) { return out.subVectors(v, C.pos).applyQuaternion(C.qi); }
 
 // The hull's hit shape in the world, grown by the margin m.
 function hullTest(x, y, z, m = 0) {
   if (!C.on || C.down) return false;
-  toLocal(x, y, z, _l);
-  return inHull(_l.x, _l.y, _l.z, m);
+  _w.x = x; _w.y = y; _w.z = z;
+  toLocal(_w, _l);
+  return inHull(_l, m);
+}
+
+// Whether the world point v is inside the hull grown by m.
+function inside(v, m) {
+  toLocal(v, _l);
+  return inHull(_l, m);
 }
 
 // Where the carrier is at its angle and fall time; the part props follow.
 function pose() {
   const a = C.a, f = C.fall;
   const k = C.falling ? 0.6 : 1;
-  C.pos.set(C.cx + ORBIT.r * Math.cos(a), ORBIT.y - 6 * f * f, C.cz + ORBIT.r * Math.sin(a));
-  _e.set(-Math.min(0.5, 0.03 * f), -(a + Math.PI), -0.05 - C.bank);
-  C.q.setFromEuler(_e);
-  C.qi.copy(C.q).invert();
+  const ca = Math.cos(a), sa = Math.sin(a);
+  // Fields set one by one: the step passes no computed numbers through calls.
+  C.pos.x = C.cx + ORBIT.r * ca;
+  C.pos.y = ORBIT.y - 6 * f * f;
+  C.pos.z = C.cz + ORBIT.r * sa;
+  // Yaw, then pitch, then roll ('YXZ'): nose along the travel, down as it falls.
+  const x = 0.5 * -Math.min(0.5, 0.03 * f), y = 0.5 * -(a + Math.PI), z = 0.5 * (-0.05 - C.bank);
+  const c1 = Math.cos(x), c2 = Math.cos(y), c3 = Math.cos(z), s1 = Math.sin(x), s2 = Math.sin(y), s3 = Math.sin(z);
+  const q = C.q;
+  q._x = s1 * c2 * c3 + c1 * s2 * s3;
+  q._y = c1 * s2 * c3 - s1 * c2 * s3;
+  q._z = c1 * c2 * s3 - s1 * s2 * c3;
+  q._w = c1 * c2 * c3 + s1 * s2 * s3;
+  const qi = C.qi;
+  qi._x = -q._x; qi._y = -q._y; qi._z = -q._z; qi._w = q._w;
   // Its true motion: the slower turn while falling, and the drop.
-  C.vel.set(-Math.sin(a) * ORBIT.v * k, -12 * f, Math.cos(a) * ORBIT.v * k);
+  C.vel.x = -sa * ORBIT.v * k;
+  C.vel.y = -12 * f;
+  C.vel.z = ca * ORBIT.v * k;
   const parts = S.props;
   for (let i = 0; i < parts.length; i++) {
     const p = parts[i];
@@ -83,7 +102,9 @@ function pose() {
   const o = C.model;
   if (o) {
     o.position.copy(C.pos);
-    o.quaternion.copy(C.q);
+    // The attitude without its Euler angles kept up to date: nothing reads them.
+    const m = o.quaternion;
+    m._x = q._x; m._y = q._y; m._z = q._z; m._w = q._w;
   }
 }
 
@@ -125,6 +146,21 @@ function coreDown(from) {
   C.falling = true;
 }
 
+// A part's working numbers, kept apart from the prop's many fields so writing them
+// every step stores in place.
+class Gun {
+  constructor(wait) {
+    this.wait = wait;
+    this.burst = 0;
+    this.gunT = 0;
+    this.puff = 0;
+    this.aim = new Vector3(0, 0, -1);
+    this.la = new Vector3(0, 0, -1);
+    this.drawn = new Vector3(0, 0, -1);
+    this.moved = false;
+  }
+}
+
 function part(o) {
   return addProp({ sync: true, leviathan: true, lock: true, foe: true, ...o, at: new Vector3(...o.at), pos: new Vector3() });
 }
@@ -141,13 +177,12 @@ export function start() {
   C.k = STRENGTH[DIFF()] * (1 + 0.3 * (humans() - 1));
   const k = C.k;
   ENGINES.forEach((at, i) => {
-    C.engines.push(part({ id: 'e' + i, name: 'Engine', r: 10, hp: 270 * k, at, n: i, puff: 0, onDead(from) { engineDown(this, from); } }));
+    C.engines.push(part({ id: 'e' + i, name: 'Engine', r: 10, hp: 270 * k, at, n: i, g: new Gun(0), onDead(from) { engineDown(this, from); } }));
   });
   TURRETS.forEach((t, i) => {
     C.turrets.push(part({
       id: 't' + i, name: 'Turret', r: 7, hp: 120 * k, at: t.slice(0, 3), side: t[3], n: i,
-      wait: rnd(2), burst: 0, gunT: 0, aim: new Vector3(0, 0, -1), la: new Vector3(0, 0, -1), drawn: new Vector3(0, 0, -1), moved: false,
-      onDead() { turretDown(this); },
+      g: new Gun(rnd(2)), onDead() { turretDown(this); },
     }));
   });
   C.core = part({ id: 'core', name: 'Reactor', r: 13, hp: 800 * k, at: CORE, hard: true, lock: false, onDead(from) { coreDown(from); } });
@@ -192,9 +227,9 @@ function burn(dt) {
   for (let i = 0; i < C.engines.length; i++) {
     const e = C.engines[i];
     if (e.alive) continue;
-    e.puff += 60 * dt;
-    while (e.puff >= 1) {
-      e.puff -= 1;
+    e.g.puff += 60 * dt;
+    while (e.g.puff >= 1) {
+      e.g.puff -= 1;
       HOT.life = 0.8 + 0.8 * random();
       P.add(e.pos.x + rnd(4), e.pos.y + rnd(3), e.pos.z + rnd(4), e.vel.x * 0.6 + rnd(6), e.vel.y + 4 + rnd(3), e.vel.z * 0.6 + rnd(6), HOT);
     }
@@ -221,9 +256,9 @@ function drawBarrels() {
   const u = C.model && C.model.userData;
   for (let i = 0; i < C.turrets.length; i++) {
     const t = C.turrets[i];
-    if (!t.moved) continue;
-    t.moved = false;
-    if (u && t.alive) u.aim(i, t.la);
+    if (!t.g.moved) continue;
+    t.g.moved = false;
+    if (u && t.alive) u.aim(i, t.g.la);
   }
 }
 
@@ -272,7 +307,7 @@ export function step(dt, playing) {
   expose(dt);
   burn(dt);
   const me = S.me;
-  if (up(me) && hullTest(me.pos.x, me.pos.y, me.pos.z, 2)) me.hurt(RAM, null, 'crash');
+  if (up(me) && inside(me.pos, 2)) me.hurt(RAM, null, 'crash');
   drawBarrels();
   if (C.model) C.model.userData.flush();
   if (C.falling) falling(dt);
@@ -284,13 +319,15 @@ export function step(dt, playing) {
 function preyOf(t) {
   let best = null, bd = RANGE * RANGE;
   const list = S.planes;
+  const tx = t.pos.x, ty = t.pos.y, tz = t.pos.z, side = t.side;
   for (let i = 0; i < list.length; i++) {
     const p = list[i];
     if (p.foe || !up(p)) continue;
-    const d = p.pos.distanceToSquared(t.pos);
+    const q = p.pos;
+    const dx = q.x - tx, dy = q.y - ty, dz = q.z - tz;
+    const d = dx * dx + dy * dy + dz * dz;
     if (d >= bd) continue;
-    toLocal(p.pos.x, p.pos.y, p.pos.z, _l);
-    if (_l.y * t.side <= -10) continue;
+    if (toLocal(q, _l).y * side <= -10) continue;
     best = p;
     bd = d;
   }
@@ -298,33 +335,37 @@ function preyOf(t) {
 }
 
 function guns(dt) {
-  const lead = auth();
+  const dmg = auth() ? 2.2 : 0;
   const spread = SPREAD[DIFF()];
   for (let i = 0; i < C.turrets.length; i++) {
     const t = C.turrets[i];
     if (!t.alive) continue;
     const prey = preyOf(t);
     if (prey) {
-      const d = prey.pos.distanceTo(t.pos);
-      _v.subVectors(prey.vel, C.vel).multiplyScalar(d / 900).add(prey.pos).sub(t.pos);
-      if (_v.lengthSq() > 1e-6) {
-        t.aim.copy(_v.normalize());
-        t.la.copy(t.aim).applyQuaternion(C.qi);
+      const P = prey.pos, T = t.pos;
+      const dx = P.x - T.x, dy = P.y - T.y, dz = P.z - T.z;
+      const lead = Math.sqrt(dx * dx + dy * dy + dz * dz) / 900;
+      const ax = dx + (prey.vel.x - C.vel.x) * lead, ay = dy + (prey.vel.y - C.vel.y) * lead, az = dz + (prey.vel.z - C.vel.z) * lead;
+      const l = Math.sqrt(ax * ax + ay * ay + az * az);
+      if (l > 1e-3) {
+        const A = t.g.aim;
+        A.x = ax / l; A.y = ay / l; A.z = az / l;
+        t.g.la.copy(t.g.aim).applyQuaternion(C.qi);
         // The barrels are redrawn once they swing by more than about a degree.
-        if (t.la.dot(t.drawn) < 0.99985) { t.drawn.copy(t.la); t.moved = true; }
+        if (t.g.la.dot(t.g.drawn) < 0.99985) { t.g.drawn.copy(t.g.la); t.g.moved = true; }
       }
-    } else t.aim.copy(t.la).applyQuaternion(C.q);
-    if (t.burst > 0) {
-      t.burst -= dt;
-      t.gunT -= dt;
-      while (t.gunT <= 0) {
-        t.gunT += BURST;
-        if (prey) shootFrom(_w.copy(t.aim).multiplyScalar(9).add(t.pos), t.aim, t, lead ? 2.2 : 0, spread);
+    } else t.g.aim.copy(t.g.la).applyQuaternion(C.q);
+    if (t.g.burst > 0) {
+      t.g.burst -= dt;
+      t.g.gunT -= dt;
+      while (t.g.gunT <= 0) {
+        t.g.gunT += BURST;
+        if (prey) shootFrom(_w.copy(t.g.aim).multiplyScalar(9).add(t.pos), t.g.aim, t, dmg, spread);
       }
-      if (t.burst <= 0) t.wait = 2.6;
+      if (t.g.burst <= 0) t.g.wait = 2.6;
     } else {
-      t.wait -= dt;
-      if (t.wait <= 0 && prey) { t.burst = 0.9 + 0.5 * random(); t.gunT = 0; }
+      t.g.wait -= dt;
+      if (t.g.wait <= 0 && prey) { t.g.burst = 0.9 + 0.5 * random(); t.g.gunT = 0; }
     }
   }
 }

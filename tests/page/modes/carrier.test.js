@@ -4,7 +4,7 @@
 // (and garbage), a world shift, and the model freed on reset.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Vector3 } from 'three';
+import { Euler, Quaternion, Vector3 } from 'three';
 import { S, W, fly, alone, foes, result } from './fixture.js';
 import { hearAll } from '../../../page/scripts/core/plug.js';
 import { mission } from '../../../page/scripts/modes/index.js';
@@ -43,6 +43,16 @@ test('the orbit: its centre\'s nearest copy, the place at each angle, nose along
     close(nose.z, Math.cos(a), 0.06, 'nose z');
     close(C.vel.length(), 92, 1e-9, 'speed');
   }
+  // Its attitude: turned by −(a + π), nose down 0.03 a second of fall (at most 0.5),
+  // rolled by −0.05 less the bank.
+  for (const [a, fall, bank] of [[0, 0, 0], [2.4, 3, 0.018], [5, 30, -0.036]]) {
+    Object.assign(C, { a, fall, bank });
+    step(1e-9, true);
+    const q = new Quaternion().setFromEuler(new Euler(-Math.min(0.5, 0.03 * fall), -(a + Math.PI), -0.05 - bank, 'YXZ'));
+    assert.ok(Math.abs(Math.abs(q.dot(C.q)) - 1) < 1e-9, `attitude at ${a}, ${fall}, ${bank}`);
+    assert.ok(Math.abs(Math.abs(C.model.quaternion.dot(q)) - 1) < 1e-9, 'the model with it');
+  }
+  Object.assign(C, { fall: 0, bank: 0 });
   // The turn: 92 / 5200 rad a second.
   C.a = 1;
   W.run(10);
@@ -115,7 +125,7 @@ test('flying into the hull: 400 a step before armour, inside the shape grown by 
       step(1e-6, true);
     }
     assert.deepEqual(got, want ? [[RAM, null, 'crash'], [RAM, null, 'crash'], [RAM, null, 'crash']] : [], what);
-    assert.equal(inHull(...l, 2), want, what);
+    assert.equal(inHull(new Vector3(...l), 2), want, what);
   }
   assert.equal(RAM, 400);
   got.length = 0;
