@@ -368,6 +368,12 @@ test('Last Seat: a guest joins only a fair record of a match that names it, not 
   try {
     assert.deepEqual([net.phase, S.mode, S.gameId, link.on, link.id, link.played], ['play', 'play', 'last', true, 4242, 4242]);
     assert.deepEqual(link.people.map((e) => e[0]), [s.lead, net.id]);
+    // On the result screen, the lead's next match is joined as soon as it is seen.
+    S.mode = 'over';
+    advance(40);
+    s.others[0].link.tick({ ph: 'play', g: 'last', q: q({ id: 5151, t: 1 }) });
+    await settle();
+    assert.deepEqual([S.mode, link.on, link.id], ['play', true, 5151]);
   } finally {
     spawnMe();
     link.played = 0;
