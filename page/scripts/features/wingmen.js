@@ -197,9 +197,11 @@ function lost(p) {
   if (!p.remote && auth()) spareFor(p, out);
 }
 
+// A quiet jet (One Take's pack, Last Seat's seats) belongs to a mode that shows its
+// own pilots leaving.
 function killed(p, from, how) {
   const me = S.me;
-  if (!p || !p.foe || how === 'crash' || !me || !p.pos) return;
+  if (!p || !p.foe || p.quiet || how === 'crash' || !me || !p.pos) return;
   if (!(p.pos.y - groundH(p.pos.x, p.pos.z) > 90) || !(p.pos.distanceToSquared(me.pos) < 5000 * 5000)) return;
   if (random() < 0.55) bail(p, 0.5 + 0.9 * random());
 }

@@ -446,11 +446,13 @@ describe('bail-outs and jumpers', () => {
       ['a crash', 1000, 3000, 'crash', 0.3, false],
       ['80 m up', 80, 3000, 'gun', 0.3, false],
       ['6 km away', 1000, 6000, 'missile', 0.3, false],
+      ['a quiet jet: its mode shows its own pilots', 1000, 3000, 'gun', 0.3, false, true],
     ];
-    for (const [what, up, d, how, dice, want] of rows) {
+    for (const [what, up, d, how, dice, want, quiet] of rows) {
       const me = sky();
       const x = me.pos.x + d, z = me.pos.z;
       const foe = W.add({ foe: true, x, y: W.groundH(x, z) + up, z });
+      foe.quiet = !!quiet;
       setRandom(() => dice);
       foe.kill(null, how);
       setRandom(seeded(1));
