@@ -2,6 +2,7 @@
 // canvas with the titles layer over it; nothing here runs until it is called.
 import { audio } from '../audio/audio.js';
 import { layer } from './titles.js';
+import { mend } from './capture-mend.js';
 
 // The poster: 480 × 270, JPEG at 0.72.
 export const POSTER_W = 480;
@@ -171,9 +172,10 @@ export class Camera_ {
     if (o && side(o.width) && side(o.height)) g.drawImage(o, 0, 0, this.w, this.h);
   }
 
-  // The video so far as one blob of the recorder's type; the capture ends. The blob is
-  // made on the recorder's stop event, which comes after its last chunk, or after
-  // STOP_MOST ms with what came by then.
+  // The video so far as one blob of the recorder's type (an MP4 mended where the
+  // recorder wrote a box twice over); the capture ends. The blob is made on the
+  // recorder's stop event, which comes after its last chunk, or after STOP_MOST ms with
+  // what came by then.
   stop() {
     if (this.done) return this.done;
     this.done = new Promise((resolve) => {
@@ -185,7 +187,8 @@ export class Camera_ {
         if (this.rec.onstop === finish) this.rec.onstop = null;
         this.untap();
         this.end();
-        resolve(new Blob(this.chunks, { type: this.rec.mimeType || this.type }));
+        const blob = new Blob(this.chunks, { type: this.rec.mimeType || this.type });
+        mend(blob).then(resolve, () => resolve(blob));
       };
       if (this.rec.state === 'inactive') { finish(); return; }
       this.rec.onstop = finish;

@@ -2,7 +2,8 @@
 // order, whichever way its last chunk and its stop event come (the desktop view's
 // recorder hands the last chunk seconds after stop() and empty chunks on the way; a
 // browser's in the same task); a recorder that never says it stopped still gives the
-// video after a bound; the picture's tracks and the mix are let go only at the end.
+// video after a bound; the picture's tracks and the mix are let go only at the end; an
+// MP4 the recorder wrote a box of twice over comes out mended.
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { Camera_, TYPES, STOP_MOST } from '../../../page/scripts/film/capture.js';
@@ -22,7 +23,7 @@ function scripted(during, after) {
       this.onstop = null;
       Recorder.made.push(this);
     }
-    hand(text) { if (this.ondataavailable) this.ondataavailable({ data: new Blob(text ? [text] : []) }); }
+    hand(part) { if (this.ondataavailable) this.ondataavailable({ data: new Blob(part && part.length ? [part] : []) }); }
     start() {
       this.state = 'recording';
       for (const c of during) this.hand(c);
@@ -117,4 +118,19 @@ test('a recorder whose stop throws gives what it has at once; a late stop event 
   assert.deepEqual(links, ['on', 'off']);
   if (rec.onstop) rec.onstop();
   assert.deepEqual(links, ['on', 'off']);
+});
+
+test('an MP4 whose recorder wrote a box twice over comes mended out of stop', BOUND, async () => {
+  const box = (kind, ...body) => Uint8Array.from([0, 0, 0, 8 + body.length, ...[...kind].map((c) => c.charCodeAt(0)), ...body]);
+  const ftyp = box('ftyp', 1, 2), moov = box('moov', 3), moof = box('moof', 0, 7), mdat = box('mdat', 9, 9, 9);
+  // The repeated header straddles two chunks, as the chunks fall where they will.
+  const R = scripted([ftyp, Uint8Array.from([...ftyp, ...moov, ...moof])], []);
+  R.prototype.stop = function stop() {
+    this.state = 'inactive';
+    queueMicrotask(() => { this.hand(Uint8Array.from([...moof, ...mdat])); this.onstop(); });
+  };
+  const { cam } = camera(R);
+  const blob = await cam.stop();
+  assert.deepEqual(new Uint8Array(await blob.arrayBuffer()), Uint8Array.from([...ftyp, ...moov, ...moof, ...mdat]));
+  assert.equal(blob.type, TYPES[0].toLowerCase());
 });
