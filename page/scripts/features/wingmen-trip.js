@@ -47,8 +47,18 @@ const _q = new Quaternion();
 export function trip(ph, b) {
   return {
     ph, t: 0, b, line: false, wide: false, a: null, r: null, dy: 0, said: false, s: 0, path: null,
-    turned: false, hp: 0, T: 0, spare: false, hold: false, hd: 0, pt: 0, bk: 0,
+    turned: false, hp: 0, T: 0, spare: false, hold: false, hd: 0, pt: 0, bk: 0, oa: 0, or: 0,
   };
+}
+
+// Puts trip T on a new ground path. The cut path does not start exactly where the jet
+// stands, so the difference is kept and fades out as it rolls: no jump between paths.
+export function onPath(T, path) {
+  T.path = path;
+  T.s = 0;
+  spot(path, 0, _m);
+  T.oa = fin(T.a) ? T.a - _m.a : 0;
+  T.or = fin(T.r) ? T.r - _m.r : 0;
 }
 
 // The gate's place along the runway for a trip.
@@ -259,8 +269,7 @@ function rollOut(p, T, dt) {
   // Near the far end it turns whatever its speed, so the way in stays on the runway.
   if (p.sp <= 14.1 || T.a > HL - 60) {
     T.turned = true;
-    T.path = wayIn(T.a, T.r, p.id);
-    T.s = 0;
+    onPath(T, wayIn(T.a, T.r, p.id));
     p.gs = 'taxi';
   }
 }
@@ -282,8 +291,11 @@ function taxi(p, T, dt, out) {
   p.sp = Math.max(0, sp + clamp(want - sp, -6 * dt, 4 * dt));
   T.s = Math.min(path.len, T.s + p.sp * dt);
   spot(path, T.s, _l);
-  T.a = _l.a;
-  T.r = _l.r;
+  const fade = Math.exp(-1.5 * dt);
+  T.oa *= fade;
+  T.or *= fade;
+  T.a = _l.a + T.oa;
+  T.r = _l.r + T.or;
   const f = facing(path, T.s);
   if (fin(f)) T.hd += wrapPi(f - T.hd) * ease(3.5, dt);
   const k = ease(3, dt);
@@ -346,8 +358,7 @@ function service(p, T, dt) {
   p.apply();
   T.ph = 'out';
   T.t = 0;
-  T.path = wayOut(p.id);
-  T.s = 0;
+  onPath(T, wayOut(p.id));
   p.gs = 'taxi';
 }
 

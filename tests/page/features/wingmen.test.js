@@ -207,9 +207,15 @@ describe('a whole trip', () => {
     const seen = [];
     let T = null, serv = 0, low = Infinity;
     const me = S.me, stay = me.pos.clone();
+    const was = p.pos.clone();
+    let jump = 0, wasSp = p.sp;
     const t = W.until(() => seen.length > 0 && !p.trip, 600, W.DT, () => {
       me.pos.copy(stay);   // the player watches from near the base
       const tr = p.trip;
+      // On the ground it never moves farther in a step than its speed takes it.
+      if (p.gs) jump = Math.max(jump, was.distanceTo(p.pos) - Math.max(wasSp, p.sp) * W.DT);
+      was.copy(p.pos);
+      wasSp = p.sp;
       if (tr) {
         const ph = tr.ph === 'in' && tr.turned ? 'taxi in' : tr.ph;
         if (seen[seen.length - 1] !== ph) seen.push(ph);
@@ -221,6 +227,7 @@ describe('a whole trip', () => {
     assert.ok(t < Infinity, `the trip ended (phases: ${seen.join(', ')})`);
     assert.deepEqual(seen, ['home', 'final', 'in', 'taxi in', 'serv', 'out', 'to', 'climb']);
     assert.ok(low > -0.01, `never below the strip (${low.toFixed(2)} m)`);
+    assert.ok(jump < 1, `a ${jump.toFixed(2)} m jump on the ground`);
     assert.ok(Math.abs(serv - T) < 0.05, `service ${serv.toFixed(2)} s of ${T.toFixed(2)}`);
     assert.ok(T >= 9 && T <= 32);
     assert.equal(p.hp, 100);
