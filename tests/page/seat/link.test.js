@@ -346,3 +346,90 @@ describe('hits on jets run elsewhere', () => {
     assert.deepEqual(sent, []);
   });
 });
+
+describe('events', () => {
+  // [what, this page leads, sender, set up (returns what to check with), the event, the check]
+  const rows = [
+    ['a bomb left in a jet', true, 'peer0', () => X.numbered()[6], (p) => ['w', p.no], (p) => assert.deepEqual([p.wired, p.wiredBy], [0.95, L.P[1]])],
+    ['a friend stops time', true, 'peer0', () => null, () => ['f'], () => assert.deepEqual([L.freezer, L.flash], [L.P[1], 0.7])],
+    ['a swap asked of the lead', true, 'peer0', () => {
+      const [a, b] = X.numbered();
+      link.link.acts.sit(0, a.no);
+      link.link.acts.sit(1, b.no);
+      return [a, b];
+    }, () => ['s', 0], ([a, b]) => assert.deepEqual([L.P[0].plane, L.P[1].plane], [b, a])],
+    ['a hit on a jet run here, in the sender\'s name', true, 'peer0', () => {
+      const [a, b] = X.numbered();
+      link.link.acts.sit(1, b.no);
+      return a;
+    }, (a) => ['h', a.no, 30, 1, 1], (a) => assert.ok(a.hp < 100 && a.hp >= 70, `health ${a.hp}`)],
+    ['a rival finished off by a friend', true, 'peer0', () => L.P[5], () => ['d', 5, link.HOW.indexOf('storm'), 1],
+      (R) => assert.deepEqual([R.alive, R.how, R.by], [false, 'storm', L.P[1]])],
+    ['a killer other than the sender is not believed', true, 'peer0', () => L.P[5], () => ['d', 5, 4, 2], (R) => assert.equal(R.by, null)],
+    ['nerve from a friend who does not lead changes nothing', true, 'peer0', () => L.me.nerve, () => ['n', 0, 0.5], (n) => assert.equal(L.me.nerve, n)],
+    ['nerve from the lead', false, 'lead0', () => L.me.nerve, () => ['n', 1, 0.3], (n) => close(L.me.nerve, n + 0.3, 1e-9, 'nerve')],
+    ['nerve from the lead for somebody else', false, 'lead0', () => L.me.nerve, () => ['n', 2, 0.3], (n) => assert.equal(L.me.nerve, n)],
+    ['this player\'s body shot by the lead\'s rival', false, 'lead0', () => L.me.hp, () => ['p', 1, 10, 7], (hp) => assert.equal(L.me.hp, hp - 15)],
+    ['a swap asked of a guest changes nothing', false, 'mate2', () => null, () => ['s', 1], () => assert.equal(L.me.plane, null)],
+  ];
+  for (const [what, leads, peer, setup, args, check] of rows) {
+    test(what, () => {
+      if (leads) X.asLead(); else X.asGuest(X.record());
+      const o = setup();
+      link.hearEvent(peer, args(o));
+      check(o);
+    });
+  }
+});
+
+describe('between reports', () => {
+  // [what, the target this far off, seconds since it, jumped to where it says he is by now]
+  const rows = [['130 m off: a jump', 130, 0, true], ['100 m off: an ease', 100, 0, false],
+    ['a target 2 s old says where he is 0.5 s on', 130, 2, true]];
+  for (const [what, off, age, there] of rows) {
+    test(what, () => {
+      X.asGuest(X.record());
+      const P = L.P[2];
+      P.vel.set(0, 0, -50);
+      link.hearPilot('mate2', { u: X.u({ i: 2, x: P.pos.x + off, y: P.pos.y, z: P.pos.z, vx: 0, vy: 0, vz: -50 }) });
+      const aim = P.aim.clone().addScaledVector(P.vel, Math.min(age + 1 / 60, 0.5));
+      X.later(age * 1000 + 1000 / 60);
+      link.glide(P, 1 / 60);
+      assert.equal(P.pos.distanceTo(aim) < 0.01, there, `${P.pos.distanceTo(aim)} m from the aim`);
+    });
+  }
+});
+
+describe('who runs what', () => {
+  test('a seat change moves the runner: a friend\'s jet is remote at the lead, its report dropped, and local again when he leaves', () => {
+    X.asLead();
+    const p = X.numbered()[0];
+    assert.equal(link.mineToRun(p), true);
+    link.link.acts.sit(1, p.no);
+    assert.deepEqual([p.remote, link.mineToRun(p), link.here(L.P[1]), link.here(L.P[9])], [true, false, false, true]);
+    link.hearPilot('peer0', { u: X.u({ fk: 0, ph: 'fly', jet: p.no }), v: X.v() });
+    assert.ok(p.net);
+    p.gun = true;
+    link.link.acts.out(1, 'jump');
+    assert.deepEqual([p.remote, p.net, p.gun], [false, null, false]);
+  });
+
+  test('jets the lead no longer lists are gone from a guest', () => {
+    const q = X.record();
+    X.asGuest(q);
+    const n = X.numbered().length;
+    const b = X.bytes(q.j);
+    link.hearLead({ ...q, j: X.base64(b.slice(0, b.length - 31)) });
+    assert.equal(X.numbered().length, n - 1);
+  });
+
+  test('off, every answer is a solo match\'s and nothing is sent', () => {
+    X.F.match({ seed: 3 });
+    const p = X.numbered()[0];
+    link.strike(p, L.dummy, 'gun', 5);
+    link.tell('f');
+    link.hurtBody(L.P[2], 5, L.dummy);
+    X.F.W.run(0.2);
+    assert.deepEqual([link.lead(), link.here(L.P[3]), link.mineToRun(p), link.state(), sent], [true, true, true, undefined, []]);
+  });
+});
