@@ -67,6 +67,6 @@ export function u(o = {}) {
 export const v = ({ x = 100, y = 3000, z = 100, q = [0, 0, 0, 1], vel = [0, 0, -200], g = 1, burn = 0, gun = 0, hp = 100, wx = 0 } = {}) =>
   [x, y, z, ...q, ...vel, g, burn, gun, hp, wx];
 
-// Base64 of the jet records with the bytes changed by `edit` (Node's own coding).
+// A base64 text's bytes, and bytes as base64, by Node's own coder.
 export function bytes(text) { return [...Buffer.from(text, 'base64')]; }
 export const base64 = (list) => Buffer.from(Uint8Array.from(list)).toString('base64');
