@@ -81,8 +81,12 @@ const calls = () => {
 };
 for (let i = 0; i < 100; i++) { await time(100, step); calls(); }
 calls();
-const h0 = used();
-for (let i = 0; i < 100; i++) { await time(100, step); calls(); }
-const grown = used() - h0;
-console.log(`heap growth over 10,000 steps: ${(grown / 1024).toFixed(1)} KB (goal: none)`);
+// Three windows in a row: a leak grows in each, a collector's leftovers do not.
+const grown = [];
+for (let w = 0; w < 3; w++) {
+  const h0 = used();
+  for (let i = 0; i < 100; i++) { await time(100, step); calls(); }
+  grown.push(((used() - h0) / 1024).toFixed(1));
+}
+console.log(`heap growth over 10,000 steps: ${grown.join(', ')} KB in three windows (goal: none)`);
 process.exit(0);
