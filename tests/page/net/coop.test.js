@@ -299,8 +299,8 @@ test('fl, a, c, x: decoys and orders only from a member with a jet here', async 
 test('onRole takes the computer jets over and raises the id counter by safe whole ids only; onLeft removes the jet', async () => {
   const s = await sky({ lead: false });
   fromLead(s, { f: [entry({ id: 300 }), entry({ id: 'w9', flags: 33 })] });
-  S.planes.push(Object.assign(W.add({ foe: true, id: 1e308 }), { remote: true }));
-  S.planes.pop();
+  // A huge id, as a lead may have taken from the wire: adding one to it repeats it.
+  W.add({ foe: true, id: 1e308 }).remote = true;
   S.pid = 5;
   coop.onRole(false);
   assert.equal(byId(300).remote, true, 'only on becoming lead');
