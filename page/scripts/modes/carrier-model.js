@@ -51,9 +51,6 @@ export class Pieces {
     let o = 0;
     for (const c of list) { this.start.push(o); o += c.pos.length; }
     this.geo = join(list);
-    this.geo.computeBoundingSphere();
-    // Pieces swing and slide a few metres: the bounds grow once to hold them.
-    if (this.geo.boundingSphere) this.geo.boundingSphere.radius += 12;
     this.mesh = new Mesh(this.geo, mat);
     this.mesh.name = name;
     this.mesh.castShadow = this.mesh.receiveShadow = !mat.userData.glow;
@@ -184,6 +181,12 @@ export function carrierModel(env) {
   for (let i = 0; i < turrets.length; i++) aim(i, NOSE);
   open(0);
   g.userData.flush();
+  // Bounds from the pieces in place; they swing and slide a few metres, so the bounds
+  // grow once to hold them.
+  for (const p of [fireP, barrelP, doorP]) {
+    p.geo.computeBoundingSphere();
+    p.geo.boundingSphere.radius += 12;
+  }
   return g;
 }
 

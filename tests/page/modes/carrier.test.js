@@ -330,6 +330,14 @@ test('a world shift moves the carrier with the world; reset frees its model, a f
   const model = C.model;
   assert.ok(model && model.parent === S.scene);
   assert.ok(drawCalls(model) <= 12, `${drawCalls(model)} draw calls`);
+  // Every mesh's bounds hold all it draws, so none is culled while part of it shows.
+  model.traverse((o) => {
+    if (!o.isMesh) return;
+    const g = o.geometry;
+    if (!g.boundingSphere) g.computeBoundingSphere();
+    const b = g.boundingSphere, p = g.attributes.position, v = new Vector3();
+    for (let i = 0; i < p.count; i++) assert.ok(v.fromBufferAttribute(p, i).distanceTo(b.center) <= b.radius + 1e-3, o.name);
+  });
   let freed = 0;
   model.traverse((o) => { if (o.isMesh) o.geometry.addEventListener('dispose', () => freed++); });
   mission.run.reset();
