@@ -230,7 +230,7 @@ export function hud(h) {
   topLine(h, 0, LEFT.of(alive(), 0, 'amb'));
   const me = S.me;
   if (C.heat >= 1) topLine(h, 1, FULL);
-  else if (C.heat > 0) topLine(h, 1, ON.of(Math.floor(C.heat * 100), 0, 'red'));
+  else if (C.heat > 0) topLine(h, 1, ON.of(Math.ceil(C.heat * 100), 0, 'red'));
   else if (me && me.pos.y - groundH(me.pos.x, me.pos.z) > CEIL) topLine(h, 1, ABOVE);
 }
 

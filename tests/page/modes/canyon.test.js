@@ -90,7 +90,7 @@ test('the heat on the HUD, and "off their radar" once per return to cold', () =>
   W.run(3.5, W.DT, up);
   const [left, heat] = hud();
   assert.equal(left, 'RADAR SITES LEFT: 3 amb');
-  assert.match(heat, /^ON RADAR (49|50)%: GET BELOW 500 FT red$/);
+  assert.match(heat, /^ON RADAR (50|51)%: GET BELOW 500 FT red$/);
   W.run(4, W.DT, up);
   assert.deepEqual(hud(), ['RADAR SITES LEFT: 3 amb', 'THEY HAVE YOU: MISSILES UP red']);
   // Out of the dish's sight but above 500 ft.
