@@ -388,6 +388,10 @@ export function hearLead(q) {
     const p = MINE.p;
     if (p && p.alive) seated(me, p);
     else if (me.ph === 'fly' && me.plane) thrown(me);
+  } else if (told) {
+    // A player who is out has no seat to set right, but his reports must count again:
+    // the lead learns of his end from them.
+    me.fk = order;
   }
   if (acts && Array.isArray(q.r)) acts.round(q.r, Array.isArray(q.w) ? q.w : []);
 }

@@ -240,6 +240,15 @@ describe('the lead record', () => {
     assert.deepEqual([L.me.how, L.me.by], ['storm', L.P[3]]);
   });
 
+  test('a player out of the match here takes a new seat order all the same, so his reports count at the lead', () => {
+    const q = X.record();
+    X.asGuest(q);
+    link.link.acts.die(1, 'storm', -1);
+    link.hearLead({ ...q, k: [[1, 2], [2, 0]] });
+    assert.equal(L.me.fk, 2);
+    assert.equal(link.state().u[2], 2);
+  });
+
   test('a guest seated by a seat order takes the jet and the pose the lead gives it', () => {
     let no = -1;
     const q = X.record((M) => {
