@@ -3,7 +3,7 @@
 // `S.hiddenBy`), and the controller's bearing calls to the selected target. The step
 // allocates nothing but the text of a call it makes.
 import { S } from '../core/state.js';
-import { plug } from '../core/plug.js';
+import { plug, ask } from '../core/plug.js';
 import { NUMS, cap, clamp, pick, random } from '../core/math.js';
 import { up } from '../sim/plane.js';
 import { call } from '../audio/comms.js';
@@ -15,6 +15,7 @@ const SX = Object.freeze({ key: 'sx', gap: 12, pri: 1 });
 const HID = Object.freeze({ key: 'hid', gap: 30 });
 const BOGEY = Object.freeze({ key: 'bogey' });
 const NM = 1852;
+const SIX_VOICE = 'Skarvel Two';
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 
 let sixT = -Infinity;
@@ -41,7 +42,7 @@ function checkSix(me) {
   const since = S.time - sixT;
   if (since < SX.gap && since >= 0) return;
   sixT = S.time;
-  call('Skarvel Two', pick(SIX), SX);
+  call(SIX_VOICE, pick(SIX), SX);
 }
 
 // Hidden: every hunter lost sight more than 1.3 s ago, held for 0.1 s with the player
@@ -87,7 +88,8 @@ function bearing(me, dt) {
   if (S.callT > 0) return;
   S.callT = 17 + 8 * random();
   const T = S.target;
-  if (!T || !T.pos || T.alive === false || T.gone || !up(me)) return;
+  // A site or a building on the ground is no bandit to call.
+  if (!T || !T.pos || T.prop || T.alive === false || T.gone || !up(me)) return;
   const text = bearingCall(me, T, random() < 0.3);
   if (text) call('Overlord', text, BOGEY);
 }
@@ -105,6 +107,9 @@ export const chatter = plug({
     const me = S.me;
     if (!me || !me.alive) { S.hideT = 0; S.hiddenBy = ''; return; }
     if (!playing) return;
+    // A mode that silences the flight's own wingman has a radio of its own (Last Seat,
+    // One Take): the flight's talk has no place in it.
+    if (ask('hush', SIX_VOICE) === true) { S.hideT = 0; S.hiddenBy = ''; return; }
     checkSix(me);
     hidden(me, dt);
     bearing(me, dt);

@@ -4,6 +4,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Vector3 } from 'three';
 import * as W from '../fixtures/world.js';
+import { plug } from '../../../page/scripts/core/plug.js';
 import { chatter, onTail, bearingCall, SIX, HIDDEN, OPEN } from '../../../page/scripts/features/chatter.js';
 
 const { S } = W;
@@ -165,5 +166,27 @@ describe('bearing calls', () => {
     S.callT = 0;
     W.frame();
     assert.equal(said('Overlord').filter((x) => x.key === 'bogey').length, 2, 'no target, no call');
+  });
+
+  test('no bandit call for a site on the ground, and no flight talk under a mode that hushes the wingman', () => {
+    const me = sky();
+    const site = { pos: new Vector3(0, 0, -4000), alive: true, prop: true };
+    S.target = site;
+    S.callT = 0;
+    W.frame();
+    assert.equal(said('Overlord').length, 0, 'a prop is no bandit');
+    const t = foe(me, 0, 0, -800, 'him');
+    S.target = t;
+    S.callT = 0;
+    const mode = plug({ id: 'hushing-mode', ask: { hush: (who) => who !== 'Director' } });
+    try {
+      W.frame();
+      assert.deepEqual(W.calls.map((c) => c.who), [], 'neither check six nor bearing');
+    } finally {
+      mode.off = true;
+    }
+    S.callT = 0;
+    W.frame();
+    assert.equal(said('Skarvel Two').length, 1, 'the flight talks again once the mode is gone');
   });
 });
