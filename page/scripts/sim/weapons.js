@@ -10,6 +10,7 @@ import { ev } from '../net/room.js';
 import { clamp, pick, random, rnd, wrap } from '../core/math.js';
 import { groundH, rayGround } from '../render/world.js';
 import { call } from '../audio/comms.js';
+import { MAX_DEBRIS, addDebris, endDebris } from './debris.js';
 import { arm, drawSparks } from '../arms/index.js';
 import { HELD } from '../arms/rack.js';
 import {
@@ -27,8 +28,8 @@ export const LOCKS = Object.freeze([0.6, 0.9, 1.3]);
 export const NEXT = 'Digit5';
 export const PREV = 'Backquote';
 
-// At most this many falling pieces; the oldest goes first.
-export const MAX_DEBRIS = 240;
+// At most this many falling pieces, the oldest going first; added through addDebris.
+export { MAX_DEBRIS, addDebris };
 
 const NONE = Object.freeze({});
 const STORES = Object.freeze(['missile', 'rocket', 'bomb', 'drone', 'mine']);
@@ -493,17 +494,6 @@ export function shootFrom(pos, dir, o, dmg = 0, spread = 0.012, speed = 900) {
 // Once a step: everything in the air that is not a jet.
 
 const PUFF = { life: 1.8, s0: 0.7, s1: 3.2, a: 0.55, heat: 1 };
-
-// A falling piece, added by the damage path; the list is capped, oldest first.
-export function addDebris(d) {
-  S.debris.push(d);
-  while (S.debris.length > MAX_DEBRIS) endDebris(S.debris.shift());
-  return d;
-}
-
-function endDebris(d) {
-  if (d && d.big && d.o && d.o.parent) d.o.parent.remove(d.o);
-}
 
 // Keeps the order, so the cap still takes the oldest.
 function removeAt(l, i) {
