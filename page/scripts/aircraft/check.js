@@ -85,7 +85,8 @@ export function problems(d) {
     const z = isRec(z0) ? z0 : {};
     const at = `hull.zones[${i}]`;
     if (!xyz(z.at)) bad(at + '.at', 'must be [x, y, z]');
-    if (!xyz(z.half) && !pos(z.r)) bad(at, 'needs half: [x, y, z] or a radius r');
+    // A box with a side of zero or less holds no point.
+    if (!(xyz(z.half) && z.half.every(pos)) && !pos(z.r)) bad(at, 'needs half: [x, y, z] or a radius r');
     if (!isFn(z.does) && !has(EFFECTS, typeof z.does === 'string' ? z.does.split(':')[0] : undefined)) bad(at + '.does', named(z.does, EFFECTS));
   });
 
