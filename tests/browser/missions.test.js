@@ -1,10 +1,11 @@
 // A flight of "Endless waves" played through the page like a player would: the card,
 // Play, the jet and its wingmen in the air, the first wave, flying into the ground, the
-// result panel, "Fly again", pausing and "Main menu". The test console steps the game;
-// screenshots of the fight and the result are kept in tests/artifacts/.
-import { test } from 'node:test';
+// result panel, "Fly again", pausing and "Main menu". Then every other mission flown
+// alone from its card: its goal is the HUD's first line. The test console steps the
+// game; screenshots of the fights and the result are kept in tests/artifacts/.
+import { describe, before, after, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withPage } from './harness.js';
+import { open, pageCheck } from './harness.js';
 import { stubModels } from './boot-page.js';
 
 // The panels showing, the mode, the wave and the planes in the air.
@@ -41,12 +42,18 @@ async function crash(h) {
   await stepUntil(h, '!G.me.alive', 5);
 }
 
-test('Endless waves from the home screen to the result and back', async (t) => {
-  await withPage(t, { width: 640, height: 360 }, async (h) => {
+describe('missions on the page', () => {
+  let h = null;
+  const check = pageCheck(test, () => h);
+  before(async () => {
+    h = await open({ width: 640, height: 360 });
     await stubModels(h);
     await h.goto('/index.html?test');
     await h.until('window.G && document.getElementById("load").hidden', 180000);
+  });
+  after(async () => { if (h) await h.close(); });
 
+  check('Endless waves from the home screen to the result and back', async () => {
     // The card, then Play.
     await h.page.click('#tabs [data-tab="menu"]');
     assert.equal(await h.eval(() => document.getElementById('modes').children.length), 8);
@@ -111,4 +118,51 @@ test('Endless waves from the home screen to the result and back', async (t) => {
     assert.equal(await h.eval(() => document.getElementById('menu').hidden), false);
     assert.deepEqual(h.errors, [], 'no page errors');
   });
+
+  // Each card alone, Play, a few seconds of flight: the mission's goal heads the HUD.
+  // Squad vs squad needs a squad, so its card is shut when flying alone.
+  const CARDS = [
+    ['canyon', 'Canyon run', 'RADAR SITES LEFT: 3'],
+    ['escort', 'Bring Atlas home', /^ATLAS LANDS IN \d+\.\d MIN$/],
+    ['defend', 'Defend the base', 'BASE 100%   ATTACK 1 OF 4'],
+    ['carrier', 'Kill Leviathan', 'ENGINES LEFT: 6 OF 6'],
+  ];
+  for (const [id, name, line] of CARDS) {
+    check(`${name}: its card, Play, and its goal on the HUD`, async () => {
+      await toHome(h);
+      await h.page.click('#tabs [data-tab="menu"]');
+      await h.page.click(`#modes button[value="${id}"]`);
+      assert.equal(await h.eval(() => document.getElementById('mname').textContent), name);
+      await h.page.click('#play');
+      assert.deepEqual([(await state(h)).mode, (await state(h)).game], ['play', id]);
+      await h.eval(() => G.quiet(120, 1 / 60));
+      await h.eval(() => G.step());
+      const top = await h.eval(async () => {
+        const { hudData } = await import('/scripts/ui/hud.js');
+        const d = hudData();
+        return d && d.timers.length ? d.timers[0][0] : null;
+      });
+      if (typeof line === 'string') assert.equal(top, line);
+      else assert.match(String(top), line);
+      await h.shot(`missions-card-${id}`);
+    });
+  }
+
+  check('Squad vs squad is shut when flying alone', async () => {
+    await toHome(h);
+    await h.page.click('#tabs [data-tab="menu"]');
+    assert.equal(await h.eval(() => document.querySelector('#modes button[value="versus"]').disabled), true);
+  });
 });
+
+// Back to the home screen from wherever the last check left the page.
+async function toHome(h) {
+  const mode = await h.eval(() => G.S.mode);
+  if (mode === 'over') await h.page.click('#over [data-a="quit"]');
+  if (mode === 'play') await h.page.keyboard.press('KeyP');
+  if (mode === 'play' || mode === 'pause') {
+    await h.until("G.S.mode === 'pause'", 60000);
+    await h.page.click('#pause [data-a="quit"]');
+  }
+  await h.until("G.S.mode === 'demo'", 60000);
+}
