@@ -102,11 +102,14 @@ test('engines: the spared side, the candidates without a point, one engine for b
   apply(other, { does: 'engine:R' }, 12);
   assert.equal(other.sys.R, 0.5, 'any other plane loses it');
   // Without a point, on any plane: never the engine beside one already out.
-  other.sys.R = 1;
-  for (let i = 0; i < 400; i++) breakUp(other, 30, {});
-  assert.equal(other.sys.R, 1);
-  assert.equal(other.sys.WL + other.sys.WR + other.sys.HUD + other.sys.TAIL, 0, 'the other systems were all picked');
-  assert.equal(other.leak, true);
+  for (const [out, kept] of [['L', 'R'], ['R', 'L']]) {
+    const q = W.add({ body: 'lancer' });
+    q.sys[out] = 0;
+    for (let i = 0; i < 400; i++) breakUp(q, 30, {});
+    assert.equal(q.sys[kept], 1, `${out} out`);
+    assert.equal(q.sys.WL + q.sys.WR + q.sys.HUD + q.sys.TAIL, 0, 'the other systems were all picked');
+    assert.equal(q.leak, true);
+  }
   // Both engines are candidates while each other side holds above 0.4.
   const both = W.add({ body: 'lancer' });
   for (let i = 0; i < 400; i++) breakUp(both, 30, {});
