@@ -19,11 +19,16 @@ const look = seeded(7717);
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const isPoint = (p) => !!p && typeof p === 'object' && fin(p.x) && fin(p.y) && fin(p.z);
 
-function slot() {
-  return { on: false, x: 0, y: 0, z: 0, r: 1, g: 1, b: 1, k: 0, rad: 60, t: 0, life: 0.7, hold: 0, seq: 0 };
+// The flashes' ages in one typed array, so ageing them stores no new numbers.
+const ages = new Float64Array(MAX_FLASHES);
+function slot(i) {
+  return {
+    on: false, x: 0, y: 0, z: 0, r: 1, g: 1, b: 1, k: 0, rad: 60, life: 0.7, hold: 0, seq: 0, i,
+    get t() { return ages[this.i]; },
+  };
 }
 // The pool, in no order; `seq` says which is oldest.
-export const flashes = Array.from({ length: MAX_FLASHES }, slot);
+export const flashes = Array.from({ length: MAX_FLASHES }, (_, i) => slot(i));
 let seq = 0;
 
 const chan = (c, i, d) => (Array.isArray(c) && fin(c[i]) && c[i] >= 0 ? c[i] : d[i]);
@@ -50,14 +55,15 @@ export function flash(p, k = 1, o) {
   f.rad = opt && fin(opt.r) && opt.r > 0 ? opt.r : 60;
   f.life = opt && fin(opt.life) ? Math.max(MIN_LIFE, opt.life) : 0.7;
   f.hold = opt && fin(opt.hold) && opt.hold > 0 ? opt.hold : 0;
-  f.t = 0;
+  ages[f.i] = 0;
   return f;
 }
 
 // The strength factor of a flash at its age: 1 while held, then (1 − fade)².
 export function fadeOf(f) {
-  if (f.t <= f.hold) return 1;
-  const u = 1 - (f.t - f.hold) / f.life;
+  const t = ages[f.i];
+  if (t <= f.hold) return 1;
+  const u = 1 - (t - f.hold) / f.life;
   return u > 0 ? u * u : 0;
 }
 
@@ -66,12 +72,13 @@ export function fadeOf(f) {
 // The four best candidates so far, best first: score, position, radius, colour × strength.
 const best = Array.from({ length: 4 }, () => ({ s: 0, x: 0, y: 0, z: 0, rad: 1, r: 0, g: 0, b: 0 }));
 let n = 0;
-let cx = 0, cy = 0, cz = 0;
+// The camera, and the night for the squad's munitions (numbers kept in a typed array).
+const CAM = new Float64Array(4);
 
 // Offers one light; kept when among the four strongest by k·r²/(d² + 1e4).
 function offer(x, y, z, rad, r, g, b, k) {
   if (!(k > 0) || !(rad > 0)) return;
-  const dx = x - cx, dy = y - cy, dz = z - cz;
+  const dx = x - CAM[0], dy = y - CAM[1], dz = z - CAM[2];
   const s = (k * rad * rad) / (dx * dx + dy * dy + dz * dz + 1e4);
   if (!(s > 0)) return;
   let i = n < 4 ? n : 4;
@@ -95,12 +102,11 @@ function munition(m, night) {
   offer(m.pos.x, m.pos.y, m.pos.z, fin(L.r) ? L.r : 10, chan(c, 0, DEF_C), chan(c, 1, DEF_C), chan(c, 2, DEF_C), k);
 }
 
-let remNight = 0;
-const remOne = (m) => munition(m, remNight);
+const remOne = (m) => munition(m, CAM[3]);
 
 // Every candidate of this frame ranked from the camera at (x, y, z); the four kept.
 export function rank(x, y, z) {
-  cx = x; cy = y; cz = z;
+  CAM[0] = x; CAM[1] = y; CAM[2] = z;
   n = 0;
   for (let i = 0; i < MAX_FLASHES; i++) {
     const f = flashes[i];
@@ -117,7 +123,7 @@ export function rank(x, y, z) {
     }
     const M = S.msls;
     for (let i = 0; i < M.length; i++) munition(M[i], night);
-    remNight = night;
+    CAM[3] = night;
     rem.forEach(remOne);
     const D = S.flares;
     for (let i = 0; i < D.length; i++) {
@@ -144,8 +150,8 @@ export function age(dt) {
   for (let i = 0; i < MAX_FLASHES; i++) {
     const f = flashes[i];
     if (!f.on) continue;
-    f.t += dt;
-    if (f.t > f.hold + f.life) f.on = false;
+    ages[i] += dt;
+    if (ages[i] > f.hold + f.life) f.on = false;
   }
 }
 

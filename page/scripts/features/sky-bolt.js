@@ -13,7 +13,9 @@ const F = 7; // ax, ay, az, bx, by, bz, width
 const look = seeded(31337);
 const r1 = () => look() * 2 - 1;
 
-export const bolt = { on: false, t: 0, life: LIFE, n: 0, seg: new Float32Array(MAX_SEGS * F) };
+export const bolt = { on: false, n: 0, seg: new Float32Array(MAX_SEGS * F), get t() { return clk[0]; }, get life() { return clk[1]; } };
+// Its age and life in a typed array, so ageing it stores no new numbers.
+const clk = new Float64Array([0, LIFE]);
 
 // Points of one line, reused: 17 points a level, two levels deep.
 const pts = [new Float32Array((SEGS + 1) * 3), new Float32Array((BRANCH_SEGS + 1) * 3), new Float32Array((BRANCH_SEGS + 1) * 3)];
@@ -29,7 +31,7 @@ function put(ax, ay, az, bx, by, bz, w) {
 // On levels 0 and 1 every point may sprout a branch of 5 segments (chance 0.24).
 function line(level, ax, ay, az, bx, by, bz, segs, w0) {
   const P = pts[level];
-  const len = Math.hypot(bx - ax, by - ay, bz - az), j = 0.075 * len;
+  const len = Math.sqrt((bx - ax) ** 2 + (by - ay) ** 2 + (bz - az) ** 2), j = 0.075 * len;
   for (let i = 0; i <= segs; i++) {
     const f = i / segs, inner = i > 0 && i < segs;
     P[i * 3] = ax + (bx - ax) * f + (inner ? r1() * j : 0);
@@ -49,23 +51,23 @@ function line(level, ax, ay, az, bx, by, bz, segs, w0) {
 // A new bolt from (ax, ay, az) down to (bx, by, bz).
 export function make(ax, ay, az, bx, by, bz) {
   bolt.n = 0;
-  bolt.t = 0;
-  bolt.life = LIFE;
+  clk[0] = 0;
+  clk[1] = LIFE;
   bolt.on = true;
   line(0, ax, ay, az, bx, by, bz, SEGS, 2.6);
 }
 
 export function step(dt) {
   if (!bolt.on || !(dt > 0)) return;
-  bolt.t += dt;
-  if (bolt.t > bolt.life) bolt.on = false;
+  clk[0] += dt;
+  if (clk[0] > clk[1]) bolt.on = false;
 }
 
 // Each segment as a glowing streak of its width: v = 260 f (0.35 + 0.65 n), f = 1 for
 // the first 0.06 s and then flickering down to nothing at the end of its life.
 export function draw(trc, night) {
   if (!bolt.on || !trc || typeof trc.put !== 'function') return 0;
-  const f = bolt.t < 0.06 ? 1 : (0.35 + 0.65 * look()) * Math.max(0, 1 - bolt.t / bolt.life);
+  const t = clk[0], f = t < 0.06 ? 1 : (0.35 + 0.65 * look()) * Math.max(0, 1 - t / clk[1]);
   const v = 260 * f * (0.35 + 0.65 * night);
   const s = bolt.seg;
   for (let i = 0; i < bolt.n; i++) {
@@ -87,5 +89,5 @@ export function shift(x, z) {
 export function clear() {
   bolt.on = false;
   bolt.n = 0;
-  bolt.t = 0;
+  clk[0] = 0;
 }

@@ -73,11 +73,20 @@ const THUNDERS = 4;
 // wanted id and the choice under a film's hold, the announcement, timers and counts.
 export const st = {
   now: flat(SKIES.day), baked: flat(SKIES.day), want: 'day', base: 'day', held: null, said: '',
-  applied: false, bakeT: 0, bakes: 0, drawn: 0, next: 4, flown: 0, inside: 0,
-  hudT: 0, took: 0, sys: null, strikes: 0,
+  applied: false, bakes: 0, drawn: 0, sys: null, strikes: 0,
   // pending thunder: seconds until heard, loudness (0: free)
   thunder: new Float64Array(THUNDERS * 2),
 };
+// The clocks live in one typed array, so counting them down stores no new numbers:
+// the bake timer, seconds to the next bolt, seconds flown, seconds inside a storm
+// cloud, seconds the HUD stays out, and the HUD's value the strike took. `st` shows
+// them by name.
+const BAKE_T = 0, NEXT = 1, FLOWN = 2, INSIDE = 3, HUD_T = 4, TOOK = 5;
+const clk = new Float64Array(6);
+clk[NEXT] = 4;
+[['bakeT', BAKE_T], ['next', NEXT], ['flown', FLOWN], ['inside', INSIDE], ['hudT', HUD_T], ['took', TOOK]].forEach(([name, i]) => {
+  Object.defineProperty(st, name, { get: () => clk[i], set: (v) => { clk[i] = v; }, enumerable: true });
+});
 
 // The day's own light, taken once from the shared uniforms after start-up baked the sky.
 const base = { taken: false, amb: new Color(), hor: new Color() };
@@ -152,7 +161,7 @@ function apply() {
 // there is a renderer (never headless).
 function bake() {
   st.baked.set(st.now);
-  st.bakeT = BAKE_GAP;
+  clk[BAKE_T] = BAKE_GAP;
   st.bakes++;
   if (!S.R || !S.envRT) return;
   const pn = U.uPN.value;
@@ -215,7 +224,7 @@ function toLine(c, ax, ay, az, bx, by, bz) {
   const dx = bx - ax, dy = by - ay, dz = bz - az;
   const L2 = dx * dx + dy * dy + dz * dz;
   const t = L2 > 0 ? clamp(((c.x - ax) * dx + (c.y - ay) * dy + (c.z - az) * dz) / L2, 0, 1) : 0;
-  return Math.hypot(c.x - ax - t * dx, c.y - ay - t * dy, c.z - az - t * dz);
+  return Math.sqrt((c.x - ax - t * dx) ** 2 + (c.y - ay - t * dy) ** 2 + (c.z - az - t * dz) ** 2);
 }
 
 function thunderIn(t, loud) {
@@ -284,15 +293,15 @@ const flying = (p) => !!p && p.alive && !p.gone && !p.gs && !p.away && !!p.pos;
 
 // The bolt finds the player's jet: a working HUD goes out for 5 s.
 function struck(me) {
-  st.inside = 0;
+  clk[INSIDE] = 0;
   strike(me.pos, me);
   const sys = me.sys;
   if (sys && sys.HUD > 0) {
-    st.took = sys.HUD;
+    clk[TOOK] = sys.HUD;
     st.sys = sys;
     sys.HUD = 0;
-    st.hudT = HUD_OUT;
-  } else if (sys && st.sys === sys) st.hudT = HUD_OUT;
+    clk[HUD_T] = HUD_OUT;
+  } else if (sys && st.sys === sys) clk[HUD_T] = HUD_OUT;
   if (!(S.dmgFx >= 0.6)) S.dmgFx = 0.6;
   if (!(S.shake >= 1.4)) S.shake = 1.4;
   call('Overlord', LIT_CALL, LIT_OPT);
@@ -304,25 +313,25 @@ function struck(me) {
 function giveBack() {
   const sys = st.sys, me = S.me;
   st.sys = null;
-  st.hudT = 0;
+  clk[HUD_T] = 0;
   if (!sys || !me || me.sys !== sys || sys.HUD !== 0) return;
-  if (me.stunT > 0 && !(me.stunHud > 0)) me.stunHud = st.took;
-  else sys.HUD = st.took;
+  if (me.stunT > 0 && !(me.stunHud > 0)) me.stunHud = clk[TOOK];
+  else sys.HUD = clk[TOOK];
 }
 
 function cloud(me, dt, storm) {
   const d = cloudAt(me.pos.x, me.pos.y, me.pos.z);
-  st.inside = clamp(st.inside + (storm && d > 0.2 ? dt : -2 * dt), 0, 30);
+  clk[INSIDE] = clamp(clk[INSIDE] + (storm && d > 0.2 ? dt : -2 * dt), 0, 30);
   if (d > 0.05) {
     const s = 0.16 + 0.22 * d;
     if (!(S.shake >= s)) S.shake = s;
   }
-  if (storm && st.inside > 14 && random() < 0.22 * dt) struck(me);
+  if (storm && clk[INSIDE] > 14 && random() < 0.22 * dt) struck(me);
 }
 
 function announce() {
   const id = st.want;
-  if (menus() || !(st.flown > 1) || st.said === id || !(apart(st.now, FLAT[id]) < 0.7)) return;
+  if (menus() || !(clk[FLOWN] > 1) || st.said === id || !(apart(st.now, FLAT[id]) < 0.7)) return;
   st.said = id;
   const s = SKIES[id];
   if (s.n > 0.5) call('Overlord', DARK_CALL, SAY);
@@ -348,8 +357,8 @@ export function frame(dt) {
     moved = true;
   }
   if (moved || !st.applied) apply();
-  st.bakeT -= dt;
-  if (st.bakeT <= 0 && apart(now, st.baked) > BAKE_MOVE) bake();
+  clk[BAKE_T] -= dt;
+  if (clk[BAKE_T] <= 0 && apart(now, st.baked) > BAKE_MOVE) bake();
   snow();
 }
 
@@ -382,17 +391,17 @@ export function step(dt, playing) {
     }
   }
   bolt.step(dt);
-  if (st.hudT > 0) {
-    st.hudT -= dt;
-    if (st.hudT <= 0) giveBack();
+  if (clk[HUD_T] > 0) {
+    clk[HUD_T] -= dt;
+    if (clk[HUD_T] <= 0) giveBack();
   }
-  if (!menus()) st.flown += dt;
+  if (!menus()) clk[FLOWN] += dt;
   // 2. Lightning now and then in a storm.
   const storm = st.now[STORM] > 0.5;
   if (storm && !menus()) {
-    st.next -= dt;
-    if (st.next <= 0) {
-      st.next = 3.5 + 7 * random();
+    clk[NEXT] -= dt;
+    if (clk[NEXT] <= 0) {
+      clk[NEXT] = 3.5 + 7 * random();
       ahead();
     }
   }
@@ -422,11 +431,11 @@ function reset() {
   bolt.clear();
   st.thunder.fill(0);
   st.said = '';
-  st.hudT = 0;
+  clk[HUD_T] = 0;
   st.sys = null;
-  st.took = 0;
-  st.inside = 0;
-  st.flown = 0;
+  clk[TOOK] = 0;
+  clk[INSIDE] = 0;
+  clk[FLOWN] = 0;
 }
 
 function launch() {
@@ -435,7 +444,7 @@ function launch() {
   st.now.set(FLAT[st.want]);
   apply();
   bake();
-  st.next = 4;
+  clk[NEXT] = 4;
 }
 
 export const skyFeature = plug({
