@@ -148,6 +148,8 @@ function clock(dt) {
 // ---- The squad --------------------------------------------------------------------
 
 const STATE = [0, 0];
+// Seconds left as a page sends them: rounded, so a little past either end; more is no claim.
+const secsOk = (v) => fin(v) && v > -1 && v < CLAIM + 1;
 const idOk = (v) => (typeof v === 'string' && v.length > 0 && v.length <= 64) || fin(v);
 
 // Drops every claim of the pilot `by`, but the one on `keep`.
@@ -175,7 +177,7 @@ export function beats(other, otherT, mineT, own) {
 
 function heard(peer, v) {
   if (typeof peer !== 'string' || !peer || peer.length > 64 || mineBy(peer)) return;
-  const ok = Array.isArray(v) && v.length === 2 && idOk(v[0]) && fin(v[1]);
+  const ok = Array.isArray(v) && v.length === 2 && idOk(v[0]) && secsOk(v[1]);
   const p = ok ? byId(v[0]) : null;
   dropClaims(peer, p);
   if (!ok || !claimable(p)) return;
