@@ -203,7 +203,16 @@ test('six engines down, the calls and credit; the reactor\'s fall to "Leviathan 
   for (let i = 2; i < 6; i++) C.engines[i].hurt(1e6, me, 'gun');
   assert.equal(S.kills, 5, 'the player\'s five, not the other');
   assert.deepEqual(overlord(), [...new Array(5).fill('Engine down. Keep hitting it.'), "Core's exposed! Put everything into it!"]);
-  W.run(3);
+  W.run(2);
+  // Dead engines burn: 60 puffs a second each, where the engine was.
+  const add = S.parts.add;
+  let puffs = 0;
+  S.parts.add = function (x, y, z, ...rest) {
+    if (C.engines.some((e) => Math.hypot(e.pos.x - x, e.pos.y - y, e.pos.z - z) < 8)) puffs++;
+    return add.call(this, x, y, z, ...rest);
+  };
+  try { W.run(1); } finally { delete S.parts.add; }
+  assert.ok(Math.abs(puffs - 6 * 60) <= 12, `${puffs} puffs in a second`);
   C.core.hurt(1e6, me, 'missile');
   assert.equal(S.kills, 6);
   assert.ok(C.falling);
