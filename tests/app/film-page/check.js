@@ -35,7 +35,14 @@ async function main() {
   await stage('the video recorded');
   const make = [...document.querySelectorAll('#flist button')].find((b) => b.textContent === 'Make video');
   make.click();
-  const rec = await record(600000);
+  // Where the recording is, every few seconds, for a failure's report.
+  const { st } = await import('/scripts/film/index.js');
+  const where = () => {
+    const r = st.rec;
+    return { filmAt: r ? +r.f.time.toFixed(2) : null, capturing: !!(r && r.cam), ready: !!vid.out.ready, msg: document.getElementById('fmsg').textContent };
+  };
+  const ticking = setInterval(() => tell({ progress: where() }), 3000);
+  const rec = await record(600000).finally(() => clearInterval(ticking));
   if (!rec.ready) throw new Error('no video: ' + JSON.stringify(rec));
   await stage('the video saved');
   const msg = () => document.getElementById('fmsg').textContent;
