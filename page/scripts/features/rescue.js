@@ -39,6 +39,9 @@ export const DEAD_T = 3;
 export const STRIDE = 1.25;
 export const NEAR = 2600;        // enemies this close look for him
 export const FOREST = 0.3;       // forest above this at his feet hides him
+// A fade takes a third of a second; one that has not reached black by this time was
+// taken over by something else, and the cut happens without it.
+const LATE = 2;
 
 const PRI = Object.freeze({ pri: 1 });
 const EJECT_LIGHT = Object.freeze({ c: Object.freeze([1, 0.7, 0.4]), r: 25, life: 0.4 });
@@ -79,7 +82,7 @@ function record(me) {
     ph: 'seat', t: 0, g: null, person: null, chute: null,
     pos: new Vector3().copy(me.pos), vel: new Vector3(), yaw: headingOf(me.f), sp: 0, look: 0, tilt: 0.25,
     flares: 2, seen: 0, vis: 0, heli: null, wait: 0, step: 0, cam: new Vector3(), camOn: false,
-    cut: false, cut2: false, prop: null, eta: ETA, crouch: false, trees: false, lit: 0, warned: false, over: false,
+    cut: false, cutAt: 0, cut2: false, prop: null, eta: ETA, crouch: false, trees: false, lit: 0, warned: false, over: false,
   };
 }
 
@@ -165,8 +168,9 @@ function seat(r, dt) {
   pose(r, 'hang');
   if (!r.cut && (r.t > SEAT_T || r.pos.y - floor < SEAT_LOW)) {
     r.cut = true;
-    fadeOut(() => { if (R === r) toChute(r); });
-  }
+    r.cutAt = r.t;
+    fadeOut(() => { if (R === r && r.ph === 'seat') toChute(r); });
+  } else if (r.cut && r.t - r.cutAt > LATE) toChute(r);   // the fade never came round
 }
 
 const _spot = { x: 0, z: 0 };
@@ -326,7 +330,7 @@ function ride(r) {
   if (r.t > 5 && !r.cut2) {
     r.cut2 = true;
     fadeOut(() => { if (R === r) home(r); });
-  }
+  } else if (r.cut2 && r.t > 5 + LATE) home(r);
 }
 
 // At black: the rescue is over and a spare jet waits on the runway.

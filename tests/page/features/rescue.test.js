@@ -189,6 +189,14 @@ describe('the way down', () => {
     assert.equal(title(), 'Steer the parachute');
   });
 
+  test('a fade that some other fade took over still cuts to the canopy', () => {
+    flight();
+    downBy('gun', () => R() && R().cut, 6);
+    S.fadeFn = () => {};   // another fade's action in place of ours
+    const t = W.until(() => phase() === 'chute', 4);
+    assert.ok(t > 1.5 && t < 2.5, `cut after ${t} s`);
+  });
+
   test('the canopy: turned at 0.9 rad/s, 4 to 14 m/s forward, sinking 9 to 13 m/s', () => {
     // keys held, forward speed, sink, turn rate
     for (const [keys, sp, sink, turn] of [[[], 9, 11, 0], [['ArrowUp'], 14, 13, 0], [['KeyS'], 4, 9, 0], [['KeyA'], 9, 11, -0.9]]) {
