@@ -18,8 +18,9 @@ DEBIAN_PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-gl chromium
   # reading back the videos the films are saved as
   ffmpeg
-  # the web view's media recorder: H.264 and AAC encoders for its MP4 films
-  gstreamer1.0-plugins-bad gstreamer1.0-libav
+  # the web view's media recorder: H.264 and AAC encoders for its MP4 films, and the
+  # headers for the small GStreamer element the app adds where the system's is too old
+  gstreamer1.0-plugins-bad gstreamer1.0-libav libgstreamer1.0-dev
   git python3
   # network tests: namespaces with address-translating routers
   iproute2 nftables
