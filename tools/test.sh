@@ -130,8 +130,10 @@ for kind in $sanitizers; do
       # software rendering: a test of the page, too slow to reach the home
       # screen in an instrumented shell. The app on its real page still runs
       # here in app.start_failures. The start-up steps line on the game's page
-      # waits for that home screen too; its fixture page runs here.
-      sanitized address build-asan -- -E '_fuzz$|^app[.]real_page$|^app[.]boot_steps_game$' ;;
+      # waits for that home screen too; its fixture page runs here. So do the film
+      # saved as a video and the squad's game, both flown on the game's page; the
+      # rooms and links under them run here in app.squad_link and app.rooms_stress.
+      sanitized address build-asan -- -E '_fuzz$|^app[.](real_page|boot_steps_game|film_video|squad_game)$' ;;
     thread)
       if tsan_works; then
         # Only what has threads of its own: rooms, transport and the relay they talk to.
