@@ -96,6 +96,8 @@ test('the mission plug-in passes its hooks and the target question to the missio
 test('reset runs every mission\'s reset, even past a faulty one, and clears the game and result', () => {
   const ran = [];
   const bad = modes[3], good = modes[4];
+  // Their own resets are put back afterwards: later checks run the real ones.
+  const own = [bad.reset, good.reset];
   bad.reset = () => { ran.push('bad'); throw new Error('boom'); };
   good.reset = () => ran.push('good');
   const was = console.error;
@@ -110,8 +112,9 @@ test('reset runs every mission\'s reset, even past a faulty one, and clears the 
     assert.ok(!mission.errors, 'a mission\'s fault is not the plug-in\'s');
   } finally {
     console.error = was;
-    delete bad.reset;
-    delete good.reset;
+    [bad.reset, good.reset] = own;
+    if (bad.reset === undefined) delete bad.reset;
+    if (good.reset === undefined) delete good.reset;
   }
 });
 
