@@ -22,6 +22,7 @@ import { clearing, steepness } from './rescue-place.js';
 import { heliNew, heliStep, heliFree, heliLamps, heliShift, seatOf, heard } from './rescue-heli.js';
 import { chooseHunters, clearHunt, hunting, strafe, AFTER, SEEN } from './rescue-foes.js';
 import { place, prompt, bare, shadows, WINDOW } from './rescue-view.js';
+import { bundle } from './rescue-figure.js';
 
 export { WINDOW };
 export const SELF_EJECT = 1.1;   // easy flying ejects by itself after this
@@ -46,7 +47,7 @@ const LATE = 2;
 const PRI = Object.freeze({ pri: 1 });
 const EJECT_LIGHT = Object.freeze({ c: Object.freeze([1, 0.7, 0.4]), r: 25, life: 0.4 });
 const SEAT_SMOKE = Object.freeze({ life: 1.2, s0: 0.4, s1: 2.4, a: 0.6, heat: 6, alb: 0.6, drag: 2, grav: 0 });
-const SNOW = { life: 1.6, s0: 0.5, s1: 2.6, a: 0.6, alb: 0.92, drag: 2.2, grav: 1.4 };
+const SNOW = Object.freeze({ life: 1.2, s0: 0.4, s1: 1.8, a: 0.35, alb: 0.95, drag: 2.2, grav: 1.4 });
 const FLARE_LIGHT = Object.freeze({ c: Object.freeze([1, 0.3, 0.15]), r: 30, life: 0.2 });
 
 export const SAY = Object.freeze({
@@ -86,6 +87,8 @@ function record(me) {
   };
 }
 
+const CORDS = Object.freeze(['line', 'riser']);
+
 // The pilot on foot with his parachute, packed; none when no model can be had.
 function figure(r) {
   try {
@@ -94,6 +97,7 @@ function figure(r) {
     r.g = g;
     r.person = g.userData.person || null;
     r.chute = g.userData.chute || null;
+    bundle(r.chute, CORDS);
     if (r.chute) r.chute.visible = false;
     if (S.scene) S.scene.add(g);
   } catch (err) {

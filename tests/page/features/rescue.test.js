@@ -4,6 +4,7 @@
 // the spare jet on the runway. Over the headless world with the real models.
 import { describe, test, before, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
+import { Box3 } from 'three';
 import { S, W, fly, panel, result, alone, squad } from '../modes/fixture.js';
 import { servePage } from '../things/serve.js';
 import { loadModel } from '../../../page/scripts/things/assets.js';
@@ -185,6 +186,13 @@ describe('the way down', () => {
     for (let i = 0; i < 8; i++) if (forestAt(r.pos.x + 130 * Math.cos(i * Math.PI / 4), r.pos.z + 130 * Math.sin(i * Math.PI / 4)) > 0.4) trees++;
     assert.ok(trees >= 2, `${trees} of 8 points around in the trees`);
     assert.ok(r.chute.visible, 'the canopy open');
+    // Drawn for the whole rescue: the canopy and its cords are two draws, not forty.
+    const draws = [];
+    r.chute.traverse((o) => { if (o.isMesh) draws.push(o.name); });
+    assert.deepEqual(draws.sort(), ['canopy', 'cords']);
+    const cords = r.chute.children.find((o) => o.name === 'cords');
+    const box = new Box3().setFromBufferAttribute(cords.geometry.attributes.position);
+    assert.ok(box.max.y - box.min.y > 4 && box.max.x - box.min.x > 7, `the cords still run from the canopy's rim down to him (${box.min.toArray()} ${box.max.toArray()})`);
     assert.ok(W.said("I see your chute! I'm covering you.") && W.said('We have a good chute. Skarvel One, stay put.'));
     assert.equal(title(), 'Steer the parachute');
   });
