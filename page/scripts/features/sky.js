@@ -299,7 +299,9 @@ function struck(me) {
   if (sys && sys.HUD > 0) {
     clk[TOOK] = sys.HUD;
     st.sys = sys;
-    sys.HUD = 0;
+    // Negative zero marks the outage as the strike's own: reads as a dead HUD everywhere,
+    // but a break meanwhile (a plain 0) or a repair is told apart from it.
+    sys.HUD = -0;
     clk[HUD_T] = HUD_OUT;
   } else if (sys && st.sys === sys) clk[HUD_T] = HUD_OUT;
   if (!(S.dmgFx >= 0.6)) S.dmgFx = 0.6;
@@ -308,13 +310,13 @@ function struck(me) {
 }
 
 // The HUD comes back: only what the strike took, only if nothing else changed it since
-// (a HUD repaired, replaced or set by something else is left as it is); a stun still
-// running gives it back when it ends instead.
+// (a HUD broken, repaired, replaced or set by something else is left as it is); a stun
+// still running gives it back when it ends instead.
 function giveBack() {
   const sys = st.sys, me = S.me;
   st.sys = null;
   clk[HUD_T] = 0;
-  if (!sys || !me || me.sys !== sys || sys.HUD !== 0) return;
+  if (!sys || !me || me.sys !== sys || !Object.is(sys.HUD, -0)) return;
   if (me.stunT > 0 && !(me.stunHud > 0)) me.stunHud = clk[TOOK];
   else sys.HUD = clk[TOOK];
 }

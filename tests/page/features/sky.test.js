@@ -298,13 +298,13 @@ describe('a jet in a storm cloud', () => {
       for (; t < 60 && st.strikes === n; t += DT) W.frame(DT);
       assert.ok(st.strikes === n + 1, `seed ${seed}: struck`);
       assert.ok(t > 14, `seed ${seed}: after ${t} s inside`);
-      assert.equal(me.sys.HUD, 0, 'the HUD out');
+      assert.ok(me.sys.HUD === 0, 'the HUD out');
       assert.ok(S.dmgFx > 0.55 && S.shake > 1, 'the damage flash and the shake');
       assert.ok(W.said('Lightning in the area. Watch yourselves.'));
       assert.ok(me.lit > 0, 'lit by it');
       assert.ok(st.inside <= DT, 'the time inside starts again');
       W.run(4.9);
-      assert.equal(me.sys.HUD, 0, 'still out at 4.9 s');
+      assert.ok(me.sys.HUD === 0, 'still out at 4.9 s');
       W.run(0.15);
       assert.equal(me.sys.HUD, 1, 'back after 5 s');
     }
@@ -331,6 +331,8 @@ describe('a jet in a storm cloud', () => {
     const rows = [
       ['left alone', () => {}, 1],
       ['repaired meanwhile to half', (me) => { me.sys.HUD = 0.5; }, 0.5],
+      ['broken meanwhile', (me) => { me.sys.HUD = 0; }, 0],
+      ['broken meanwhile by a hit', (me) => { me.sys.HUD = Math.max(0, me.sys.HUD - 0.6); }, 0],
       ['a jet with a fresh record', (me) => { me.sys = { ...me.sys, HUD: 0 }; }, 0],
       ['a stun still running takes the hand-back', (me) => { me.stunT = 30; }, 0],
     ];
@@ -338,10 +340,10 @@ describe('a jet in a storm cloud', () => {
       const me = inCloud(7);
       st.inside = 29;
       for (let i = 0; i < 6000 && me.sys.HUD !== 0; i++) W.frame(DT);
-      assert.equal(me.sys.HUD, 0, what + ': out');
+      assert.ok(me.sys.HUD === 0, what + ': out');
       meanwhile(me);
       W.run(5.2);
-      assert.equal(me.sys.HUD, want, what);
+      assert.ok(me.sys.HUD === want, `${what}: ${me.sys.HUD}`);
       if (me.stunT > 0) assert.equal(me.stunHud, 1, what + ': the stun gives it back');
     }
     // A HUD already dead stays dead; a reset clears the timer and touches nothing.
