@@ -51,15 +51,18 @@ export const EFFECTS = Object.freeze({
     const other = side === 'L' ? s.R : s.L;
     // One burst never takes both of the player's engines.
     if (p === S.me && other <= 0.4) return;
-    const was = s[side];
-    s[side] = weaken(was);
-    if (s[side] === 0 && was > 0) say(p, side === 'L' ? LEFT_OUT : RIGHT_OUT);
+    // Named stores: a keyed store of a fraction boxes a fresh number on every hit.
+    const was = side === 'L' ? s.L : s.R;
+    const v = weaken(was);
+    if (side === 'L') s.L = v; else s.R = v;
+    if (v === 0 && was > 0) say(p, side === 'L' ? LEFT_OUT : RIGHT_OUT);
   },
   wing(p, d, side) {
-    const k = side === 'R' ? 'WR' : 'WL';
-    const was = p.sys[k];
-    p.sys[k] = weaken(was);
-    if (p.sys[k] === 0 && was > 0) say(p, WING_OUT);
+    const s = p.sys;
+    const was = side === 'R' ? s.WR : s.WL;
+    const v = weaken(was);
+    if (side === 'R') s.WR = v; else s.WL = v;
+    if (v === 0 && was > 0) say(p, WING_OUT);
   },
   tail(p) {
     if (!(p.sys.TAIL > 0)) return;
