@@ -1,0 +1,120 @@
+// "Make video" on the real page: a short kill kept in the library as a film, listed in
+// the Films tab, recorded from its row with the film stepped by the clock, and saved
+// with "Save the video", which on a page without a host is a download of the same
+// name. ffprobe (Debian's ffmpeg) reads the file back: a video stream of even size, an
+// audio stream, and as long as the film where the page kept the film's pace (else at
+// least as long as the film and no longer than the capture ran). Pictures of the Films
+// tab before and after are kept in tests/artifacts/.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { withPage, ARTIFACTS } from './harness.js';
+import { describe } from './pages/film-export.js';
+
+const TITLE = 'Snow, Falling';
+// The film's clock loses this much to slow frames before the video cannot match it.
+const PACE = 0.5;
+// The tab's pane has risen into place (its entry animation over).
+const SETTLED = 'document.getElementById("films").getAnimations({ subtree: true }).every((a) => a.playState !== "running")';
+
+// What ffprobe reads of a video file: its streams, and, from the packets, how long it
+// runs (a recorder's WebM names no duration in its header) and how many pictures it has.
+function probe(file) {
+  const run = (args) => JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', ...args, file],
+    { encoding: 'utf8', timeout: 60000 }));
+  const { streams } = run(['-show_streams']);
+  const { packets } = run(['-show_entries', 'packet=pts_time,duration_time,stream_index']);
+  const video = streams.find((s) => s.codec_type === 'video');
+  let end = 0, pictures = 0;
+  for (const p of packets || []) {
+    const t = Number(p.pts_time) + (Number(p.duration_time) || 0);
+    if (Number.isFinite(t)) end = Math.max(end, t);
+    if (video && p.stream_index === video.index) pictures++;
+  }
+  return { video, audio: streams.find((s) => s.codec_type === 'audio'), end, pictures };
+}
+
+test('a kept film made into a video from the Films tab downloads as a file ffprobe reads: picture, sound, the film\'s length', async (t) => {
+  await withPage(t, { width: 480, height: 270 }, async (h) => {
+    await h.goto('/index.html?test');
+    await h.until('window.G && document.getElementById("load").hidden', { timeout: 180000, name: 'the game page started' });
+
+    // A 4 s film of a kill under a title with a comma, kept with its poster.
+    const made = await h.eval(async (title) => (await import('/test/film-export.js')).keepFilm(title), TITLE);
+    assert.deepEqual(made.kept, [TITLE], 'the film is in the library');
+    assert.equal(made.len, 4);
+
+    await h.page.click('[data-tab="films"]');
+    await h.until('document.querySelectorAll("#flist .frow").length === 1 && document.getElementById("fnone").hidden',
+      { timeout: 30000, name: 'the film listed in the Films tab' });
+    await h.until(SETTLED, { timeout: 60000, name: 'the Films tab settled' });
+    await h.shot('film-export-1-tab');
+
+    // Recorded at the game's smallest picture (320 x 200 at this size), drawn in
+    // software here.
+    const type = await h.eval(async () => {
+      const frame = await import('/scripts/render/frame.js');
+      G.S.quality = 'low';
+      frame.size();
+      return (await import('/scripts/film/export.js')).videoType();
+    });
+    assert.ok(type, 'chromium records some video type');
+    await h.page.getByRole('button', { name: 'Make video' }).click();
+    const rec = await h.eval(async () => (await import('/test/film-export.js')).record(210000), null,
+      { timeout: 240000, name: 'the film recorded' });
+    t.diagnostic(`recorded: ${describe(rec)}`);
+    assert.ok(rec.started !== null, `the capture started: ${JSON.stringify(rec)}`);
+    assert.equal(rec.sound, 'running', 'the sound runs, so the video has it');
+    assert.deepEqual(rec.size, [320, 200], 'the capture is the game picture\'s size');
+    assert.ok(rec.ready, `a video waits: ${JSON.stringify(rec)}`);
+    // From the film's first frame to its last, its clock never going back.
+    assert.deepEqual([rec.t0, rec.back], [0, 0], 'the film starts over as the capture starts, and runs on');
+    assert.ok(rec.tEnd >= rec.len - 0.01, `the capture ran to the film's end: ${rec.tEnd} of ${rec.len} s`);
+    const ext = type.includes('mp4') ? 'mp4' : 'webm';
+    assert.equal(rec.ready.name, `Skarvel Snow Falling.${ext}`);
+    assert.match(rec.msg, /^"Snow, Falling" is ready, \d+ MB\.$/);
+    assert.deepEqual([rec.save, rec.focused], [true, 'fsave'], 'the save button shown and focused');
+
+    await h.until('!document.getElementById("films").hidden', { timeout: 30000, name: 'back in the Films tab' });
+    await h.until(SETTLED, { timeout: 60000, name: 'the Films tab settled again' });
+    await h.shot('film-export-2-ready');
+
+    // No host here: the video is a download of the same name.
+    const got = h.page.waitForEvent('download', { timeout: 60000 });
+    await h.page.click('#fsave');
+    const download = await got;
+    assert.equal(download.suggestedFilename(), rec.ready.name);
+    mkdirSync(ARTIFACTS, { recursive: true });
+    const file = path.join(ARTIFACTS, `film-export.${ext}`);
+    await download.saveAs(file);
+    await h.until('document.getElementById("fmsg").textContent === "Saved." && document.getElementById("fsave").hidden',
+      { timeout: 30000, name: 'the video saved' });
+
+    const p = probe(file);
+    t.diagnostic(`ffprobe: video ${p.video && p.video.codec_name} ${p.video && p.video.width}x${p.video && p.video.height}, `
+      + `${p.pictures} pictures, audio ${p.audio && p.audio.codec_name}, ${p.end.toFixed(2)} s; the capture ${rec.wall.toFixed(2)} s, the film ${rec.len} s`);
+    assert.ok(p.video, 'a video stream');
+    assert.ok(p.video.width > 0 && p.video.height > 0 && p.video.width % 2 === 0 && p.video.height % 2 === 0,
+      `even size ${p.video.width}x${p.video.height}`);
+    assert.ok(p.pictures >= 2, `the video changes: ${p.pictures} pictures`);
+    assert.ok(p.audio, 'an audio stream');
+    // Where every frame took at most the film's longest step, the film kept the clock's
+    // pace and the video is as long as the film (and its fade to black). Where frames
+    // took longer (software drawing on a busy machine takes a second or more a frame,
+    // and far more while new shaders compile), the film's clock fell behind the wall's
+    // and the capture outlasted the film by as much; the recorder stamps the video by
+    // the page's media clocks, which on a starved machine run slower than the wall too.
+    // Then the video still spans the whole film, and no more than the capture's time.
+    if (rec.lost <= PACE) assert.ok(Math.abs(p.end - rec.len) <= 1, `the video runs ${p.end} s, the film ${rec.len} s`);
+    else {
+      t.diagnostic(`the film could not keep the clock's pace here: frames took up to ${rec.worst.toFixed(2)} s `
+        + `against the film's longest step of 0.25 s, so its clock fell ${rec.lost.toFixed(1)} s behind; the video `
+        + `runs ${p.end.toFixed(1)} s, the capture ${rec.wall.toFixed(1)} s, the film ${rec.len} s`);
+      assert.ok(p.end >= rec.len - 1 && p.end <= rec.wall + 1,
+        `the video runs ${p.end} s: at least the film's ${rec.len} s, at most the capture's ${rec.wall} s`);
+    }
+    assert.deepEqual(h.errors.filter((e) => !/status of 404/.test(e)), [], 'no page errors');
+  });
+});
