@@ -31,7 +31,7 @@ export async function startRelay(exe) {
 }
 
 export class Pilot {
-  constructor(label, exe, display, relays) {
+  constructor(label, exe, display, relays, env = {}) {
     this.label = label;
     this.home = mkdtempSync(path.join(tmpdir(), `skarvel-link-${label}-`));
     this.inbox = path.join(this.home, 'inbox');
@@ -39,6 +39,7 @@ export class Pilot {
     this.run = launch(exe, appEnv(display, this.home, {
       SKARVEL_FIXTURE_RELAYS: relays.join(','),
       SKARVEL_FIXTURE_INBOX: this.inbox,
+      ...env,
     }));
     this.display = display;
     this.read = 0;

@@ -30,6 +30,12 @@ const WIN = { w: 900, h: 560 };
 const SCREEN = { w: WIN.w * 2, h: WIN.h * 2 };
 const TILE = 40960;
 const NEAR_M = 50;
+// A missile flies near 1 km/s: two pages' clocks a frame apart already put it tens of metres off.
+const MISSILE_M = 150;
+// What every app says on a display without sound or accessibility bus.
+const NOISE = /^(ALSA lib|AL lib|dbus-daemon)|atspi/;
+const FRESH_MS = 150;
+const NAMES = { A: 'Alder', B: 'Birch', C: 'Cedar' };
 
 // ---- Stages ------------------------------------------------------------------------------
 
@@ -83,7 +89,7 @@ function brief(v) {
   if (!v) return 'nothing';
   const planes = v.planes.map((p) => `${p.id}${p.remote ? '~' : ''}${p.human ? 'h' : ''}${p.foe ? 'f' : ''}${p.alive ? '' : '†'}`);
   return JSON.stringify({ mode: v.mode, phase: v.phase, on: v.on, host: v.host, id: v.id, game: v.game, kills: v.kills,
-    wave: v.wave, frames: v.frames, errors: v.errors, planes: planes.join(' '), rem: v.rem.length, msls: v.msls.length });
+    wave: v.wave, frames: v.frames, busy: v.busy, ms: v.ms, errors: v.errors, logged: v.logged, planes: planes.join(' '), rem: v.rem.length, msls: v.msls.length });
 }
 
 // ---- Page side (sent as source; each runs in the page with its console G) -----------------
@@ -92,22 +98,55 @@ function brief(v) {
 // the wall clock that every app on this machine shares.
 function install(G) {
   const hist = [];
+  const mhist = [];
   window.__drive.hooks.push(() => {
     const me = G.me;
-    if (!me || !me.pos) return;
-    hist.push([Date.now(), me.pos.x, me.pos.y, me.pos.z]);
-    if (hist.length > 1200) hist.shift();
+    const now = window.__drive.at;
+    if (me && me.pos) {
+      hist.push([now, me.pos.x, me.pos.y, me.pos.z, me.hp]);
+      if (hist.length > 1200) hist.shift();
+    }
+    // How old each remote jet's latest report was as each frame moved it (ms).
+    const age = window.__sq.age;
+    const t = performance.now();
+    for (const p of G.planes) {
+      if (!p.remote || !p.net || typeof p.id !== 'string') continue;
+      const a = age[p.id] || (age[p.id] = []);
+      a.push([now, Math.round(t - p.net.t)]);
+      if (a.length > 40) a.shift();
+    }
+    // The munition being followed, while it flies.
+    const m = window.__sq.track;
+    if (m && G.msls.includes(m) && mhist.length < 2000) mhist.push([now, m.pos.x, m.pos.y, m.pos.z]);
   });
+  // The longest callsign and munition list each member's presence brought here, looked at
+  // more often than frames come, so a row that stands for a moment is seen.
+  setInterval(() => {
+    const most = window.__sq.most;
+    for (const c of G.net.peers) {
+      if (c.sameTab || !c.presence) continue;
+      const m = most[c.peer] || (most[c.peer] = { n: 0, m: 0 });
+      const pr = c.presence;
+      if (typeof pr.n === 'string' && pr.n.length > m.n) m.n = pr.n.length;
+      if (Array.isArray(pr.m) && pr.m.length > m.m) m.m = pr.m.length;
+    }
+  }, 10);
   const P = (v) => (v ? [v.x, v.y, v.z].map((n) => (Number.isFinite(n) ? Math.round(n * 10) / 10 : String(n))) : null);
   const $ = (id) => document.getElementById(id);
   window.__sq = {
     hist,
+    mhist,
+    track: null,
+    most: {},
+    age: {},
     view() {
       const net = G.net;
       const planes = G.planes;
       return {
-        t: Date.now(), mode: G.mode, phase: net.phase, on: net.on, host: net.host, id: net.id, code: net.code,
+        t: window.__drive.at, mode: G.mode, phase: net.phase, on: net.on, host: net.host, id: net.id, code: net.code,
         game: G.S.gameId, kills: G.kills, wave: G.wave, frames: window.__drive.frames, errors: window.__drive.errors.slice(),
+        logged: window.__drive.logged.slice(), busy: Math.round(window.__drive.busy),
+        ms: ((l) => [l[l.length >> 1], l[l.length - 1]])(window.__drive.recent.filter((n) => n >= 0).sort((a, b) => a - b).map(Math.round)),
         pilots: G.room.pilots().map((c) => c.peer).sort(), lead: (G.room.hostPeer() || {}).peer || null,
         play: $('play') ? { text: $('play').textContent, disabled: $('play').disabled } : null,
         sqerr: $('sqerr') ? $('sqerr').textContent : '',
@@ -121,6 +160,14 @@ function install(G) {
         msls: G.msls.slice(0, 40).map((m) => ({ id: m.id, pos: P(m.pos) })),
         rem: [...G.rem.values()].slice(0, 40).map((r) => ({ id: r.id, owner: r.owner, pos: P(r.pos) })),
         remCount: G.rem.size,
+        // The oldest report each remote jet was moved by in the frames of the last 0.4 s.
+        stale: Object.fromEntries(Object.entries(window.__sq.age).map(([id, a]) => {
+          const recent = a.filter(([t]) => t >= window.__drive.at - 400);
+          return [id, recent.length >= 3 ? Math.max(...recent.map(([, v]) => v)) : Infinity];
+        })),
+        // Where each member's latest presence put its jet, as it came in.
+        sent: Object.fromEntries(net.peers.filter((c) => !c.sameTab && c.presence && Array.isArray(c.presence.s))
+          .map((c) => [c.peer, c.presence.s.slice(1, 4)])),
       };
     },
   };
@@ -147,11 +194,145 @@ function click(G, sel) {
   return true;
 }
 
+function callsign(G, name) {
+  document.querySelector('[data-tab="squad"]').click();
+  document.getElementById('cs').value = name;
+  return true;
+}
+
 function joinByCode(G, code) {
   document.querySelector('[data-tab="squad"]').click();
   document.getElementById('jc').value = code;
   document.querySelector('[data-a="join"]').click();
   return true;
+}
+
+// A heat seeker from own jet at that foe; the munition is followed from here on.
+async function fireAt(G, id) {
+  const W = await import('/scripts/sim/weapons.js');
+  const foe = G.planes.find((p) => p.id === id);
+  const m = foe && W.fireMissile(G.me, foe, 'heat');
+  if (!m) return null;
+  window.__sq.track = m;
+  return { id: m.id };
+}
+
+// Hits from own jet, through the plane's own damage path (a shell or a missile does the same).
+function hurtFoe(G, { id, n, d, how }) {
+  const foe = G.planes.find((p) => p.id === id);
+  if (!foe || !foe.alive) return false;
+  for (let i = 0; i < n; i++) foe.hurt(d, G.me, how);
+  return true;
+}
+
+// Hostile presences and events through this page's own room: its stepping stops, so that
+// each row goes out as sent, one presence at a time; then the keys the game never sends
+// are cleared and the page flies on. Values JSON cannot carry (NaN) arrive as null.
+async function hostile(G, { lead, leadName, friend, foe }) {
+  const me = G.net.id;
+  const big = 'Z'.repeat(60000);
+  const pace = () => new Promise((r) => setTimeout(r, 150));
+  const p = [G.me.pos.x, G.me.pos.y, G.me.pos.z];
+  const jet = (id, at, q = [0, 0, 0, 1]) => [id, at[0], at[1], at[2], ...q, 245, 0, 0, 1, 0, 100, 1];
+  // Small rows first, with every event; the long ones once those events have aged out
+  // of the presence (1.5 s), each alone under the room's 65,472-character limit.
+  const rows = [
+    { s: 'jet', m: 'missiles', x: 7, t: [], z: 'z', c: {}, tm: [] },
+    { s: [me, NaN, null, null, null, null, null, null, null, null, null, null, null, null, null], m: [Array(11).fill(NaN)], z: NaN, tm: null },
+    { s: [me, 'NaN', '3', '3', '0', '0', '0', '1', '3', '3', '3', '1', '1', '100', '1'], n: 3, k: 3, ph: 3, a: '1', c: 3 },
+    { s: jet(me, [1e308, -1e308, 1e308], [1e308, 1e308, 1e308, 1e308]).map((v, i) => (i > 7 ? 1e308 : v)), m: [['m1', ...Array(10).fill(1e308)]], tm: 1e308, z: 1e308 },
+    { s: [[[[[]]]]], m: [[[[[]]]]], x: { a: { b: { c: { d: [[[]]] } } } }, n: { n: {} }, k: ['grey'] },
+    { s: jet(me, p, [0, 0, 0, 0]) },
+    { s: jet(lead, [p[0] + 5000, p[1], p[2]]), m: [[String(lead).slice(0, 5) + '1', p[0], p[1], p[2], 0, 0, -1, 300, 0, lead, 0]], t: lead, h: 1, n: leadName },
+    { q: { j: '@@not base64@@', b: '***', id: 1 }, u: '%%%', v: '!!' },
+    'drain',
+    { n: big, s: null, m: null, x: null, c: null },
+    { c: big },
+    { c: null, m: [[big, p[0], p[1], p[2], 0, 0, -1, 300, 0, 0, 0]] },
+    { m: null, x: { [big.slice(0, 64)]: big.slice(0, 59000) } },
+    { x: null, m: Array.from({ length: 10000 }, () => [1]) },
+    { m: null, s: Array(10000).fill(1) },
+  ];
+  const events = [
+    ['h', 'nobody', 1e308, 'gun'], ['h', foe, 'lots', 'gun'], ['h', null, null, null], ['h', lead, 500, 'gun'],
+    ['d', friend, 90, 'gun', 0], ['d', me, 1e308], ['k', friend, me, 'gun'], ['k', foe, me, 'gun'],
+    ['fl', {}], ['fl', 1e308], ['a', 1e308, null, 'x'], ['a', 'x', 'y', 1], ['c', 99, {}], ['c', -5, lead],
+    ['x', 'nope', big.slice(0, 2000)], ['x', big.slice(0, 5000)], ['L', 'garbage', 1e308], ['zz', [[[]]]], ['k'], ['d'],
+    ['h', foe, -1e308, 'emp'], ['d', friend, NaN, 'gun', lead], ['k', lead, friend, 'crash'], ['fl', 'flares'],
+  ];
+  window.__drive.run = false;
+  const sizes = [];
+  const own = () => {
+    const c = G.net.peers.find((q) => q.sameTab);
+    return c ? JSON.stringify(c.presence).length : -1;
+  };
+  try {
+    for (const row of rows) {
+      if (row === 'drain') {
+        while (events.length) {
+          for (let i = 0; i < 4 && events.length; i++) G.room.ev(...events.shift());
+          await pace();
+          G.room.tick({});
+        }
+        await new Promise((r) => setTimeout(r, 1700));
+        G.room.tick({});
+        continue;
+      }
+      for (let i = 0; i < 3 && events.length; i++) G.room.ev(...events.shift());
+      await pace();
+      G.room.tick(row);
+      await pace();
+      sizes.push(own());
+    }
+    await pace();
+    G.room.tick({ s: null, q: null, u: null, v: null, h: null });
+  } finally {
+    window.__drive.run = true;
+  }
+  return sizes;
+}
+
+// The match as this page has it: the clock, each pilot's jet (or -1), phase and steals.
+async function seats(G) {
+  const { L } = await import('/scripts/seat/game.js');
+  const { link } = await import('/scripts/seat/link.js');
+  return {
+    t: window.__drive.at, on: L.on, link: link.on, host: link.host, match: link.id, clock: L.t, mode: G.mode, game: G.S.gameId,
+    me: L.me ? L.me.i : -1, ph: L.me ? L.me.ph : '', errors: window.__drive.errors.slice(), logged: window.__drive.logged.slice(),
+    people: link.people.map((p) => (Array.isArray(p) ? p[0] : null)),
+    P: L.P.map((P) => [P.alive ? 1 : 0, P.alive && P.plane && P.plane.alive ? P.plane.no : -1, P.peer || (P.me ? G.net.id : ''), P.steals | 0]),
+  };
+}
+
+// Own pilot hooks a jet a rival flies as it comes in reach (V), and pries it open (Space
+// held), as a player steals one. Answers the jet, its pilot and own seat after.
+async function steal(G, ms) {
+  const { L } = await import('/scripts/seat/game.js');
+  const end = Date.now() + ms;
+  const tick = () => new Promise((r) => setTimeout(r, 15));
+  const me = L.me;
+  const say = (what) => ({ error: what, ph: me.ph, cand: !!me.cand, alive: me.alive, clock: L.t });
+  while (!(me.alive && me.cand && me.cand.pilot && me.cand.pilot !== me && me.cand.pilot.alive)) {
+    if (Date.now() > end) return say('no jet a rival flies came in reach');
+    await tick();
+  }
+  const p = me.cand;
+  const from = p.pilot.i;
+  G.hit.KeyV = true;
+  while (me.ph !== 'ride' && me.ph !== 'fly') {
+    if (Date.now() > end || !me.alive) return say(`hooked jet ${p.no}, never rode it`);
+    await tick();
+  }
+  G.key.Space = true;
+  try {
+    while (me.ph !== 'fly') {
+      if (Date.now() > end || !me.alive) return say(`rode jet ${p.no}, never got in`);
+      await tick();
+    }
+  } finally {
+    delete G.key.Space;
+  }
+  return { no: p.no, from, me: me.i, seat: me.plane ? me.plane.no : -1, steals: me.steals };
 }
 
 // ---- Node side ---------------------------------------------------------------------------
@@ -162,6 +343,9 @@ function apart(a, b) {
   return Math.hypot(w(a[0] - b[0]), a[1] - b[1], w(a[2] - b[2]));
 }
 
+// A plane alive in that page's list (one removed counts as down).
+const alive = (v, id) => v.planes.some((q) => q.id === id && q.alive && !q.gone);
+
 // Where a jet was at wall-clock t, from its own page's record.
 function at(hist, t) {
   for (let i = hist.length - 1; i > 0; i--) {
@@ -169,10 +353,78 @@ function at(hist, t) {
     const [t0, ...p0] = hist[i - 1];
     if (t0 <= t && t <= t1) {
       const k = t1 > t0 ? (t - t0) / (t1 - t0) : 0;
-      return p0.map((v, j) => v + (p1[j] - v) * k);
+      return p0.slice(0, 3).map((v, j) => v + (p1[j] - v) * k);
     }
   }
   return null;
+}
+
+// How long before t the jet was nearest to the point p (its presence's age when looked at).
+function age(hist, p, t) {
+  if (!p) return 'no presence';
+  let best = null;
+  for (const [s, ...q] of hist) {
+    const d = apart(p, q.slice(0, 3));
+    if (!best || d < best.d) best = { d, s };
+  }
+  return best ? `${t - best.s} (within ${best.d.toFixed(1)} m)` : '?';
+}
+
+// A page whose frames kept coming in the `span` ms before t, none more than `gap` apart,
+// and one after: its presence went out in time. A page the machine starves for longer
+// than a report is followed (0.6 s) leaves its friends guessing where it went.
+function steady(hist, t, span = 600, gap = 400) {
+  let prev = null;
+  for (const [s] of hist) {
+    if (s < t - span) continue;
+    if (s > t) return prev !== null;
+    if (prev !== null && s - prev > gap) return false;
+    if (prev === null && s > t - span + gap) return false;
+    prev = s;
+  }
+  return false;
+}
+
+// Looks from every page at every other jet, each against where that jet's own page had it
+// at the moment of the look, until each pair has had three looks at moments the flying page
+// ran steadily and the looking page had a fresh report (a busy machine delays either).
+// Answers the worst distance and how many looks fell on a starved moment.
+async function jetsWhereFlown(pages, ids, ms = 25000) {
+  const looks = [];
+  const end = Date.now() + ms;
+  const need = new Map();
+  for (const a of pages) for (const b of pages) if (a !== b) need.set(a.label + b.label, 3);
+  let worst = 0;
+  let starved = 0;
+  while ([...need.values()].some((n) => n > 0)) {
+    if (Date.now() > end) throw new Error(`too few looks while both pages ran steadily (${starved} fell on starved moments): ${JSON.stringify(Object.fromEntries(need))}`);
+    for (const p of pages) looks.push({ by: p, v: await p.view() });
+    await new Promise((r) => setTimeout(r, 300));
+    const hists = new Map();
+    for (const p of pages) hists.set(p.label, await p.eval(() => window.__sq.hist.slice(-300)));
+    for (const { by, v } of looks.splice(0)) {
+      for (const o of pages) {
+        if (o === by) continue;
+        const id = ids[pages.indexOf(o)];
+        const seen = v.planes.find((q) => q.id === id);
+        assert.ok(seen, `${by.label} at ${v.t}: no jet ${id}`);
+        assert.ok(seen.remote && seen.human && seen.alive, `${by.label}: jet ${id} is a living remote human jet`);
+        const truth = at(hists.get(o.label), v.t);
+        // The look counts when the looking page's last frames all moved that jet by a report
+        // at most 0.15 s old (the blend toward a late report takes a few frames).
+        if (!truth || !steady(hists.get(o.label), v.t) || !(v.stale[id] <= FRESH_MS)) {
+          starved++;
+          continue;
+        }
+        const d = apart(seen.pos, truth);
+        worst = Math.max(worst, d);
+        assert.ok(d < NEAR_M, `${by.label} sees ${o.label}'s jet ${d.toFixed(1)} m from where it flies (${seen.pos} against ${truth.map((n) => n.toFixed(1))}); ` +
+          `its latest presence there put it where it flew ${age(hists.get(o.label), v.sent[id], v.t)} ms before`);
+        need.set(by.label + o.label, need.get(by.label + o.label) - 1);
+      }
+    }
+  }
+  return { worst, starved };
 }
 
 function place(x, p, i) {
@@ -180,7 +432,15 @@ function place(x, p, i) {
   x11(x.display, 'xdotool', ['windowmove', '--sync', p.win, String((i % 2) * WIN.w), String(Math.floor(i / 2) * WIN.h)]);
 }
 
-function shot(x, name) {
+// Every page draws its picture again, then the screen is kept.
+async function shot(x, pages, name) {
+  try {
+    await Promise.all(pages.map((p) => p.eval(() => { window.__drive.draw = 2; return true; }, null, 10000)));
+    await Promise.all(pages.map((p) => waitFor(`${p.label}: its picture drawn`, () =>
+      p.eval(() => window.__drive.draw === 0, null, 10000), 30000)));
+  } catch (e) {
+    console.error('screenshot of pictures not drawn again:', e.message);
+  }
   try {
     mkdirSync(artifacts, { recursive: true });
     const file = path.join(artifacts, `app-squad-game-${name}.png`);
@@ -197,7 +457,8 @@ async function main(exe, relayExe) {
   const pages = [];
   try {
     await stage('three apps start on the game page', 240000, async () => {
-      for (const l of 'ABC') pages.push(new Page(l, exe, x.display, [relay.name]));
+      // Software drawing in three apps at once: each draws on two threads, not on every core.
+      for (const l of 'ABC') pages.push(new Page(l, exe, x.display, [relay.name], { LP_NUM_THREADS: '2' }));
       await Promise.all(pages.map((p) => p.ready(200000)));
       for (const [i, p] of pages.entries()) {
         p.win = await p.window();
@@ -206,6 +467,7 @@ async function main(exe, relayExe) {
       const got = await Promise.all(pages.map((p) => p.eval(startStepping, null, 200000)));
       for (const [i, g] of got.entries()) assert.ok(g.ok, `${pages[i].label}: the game did not start: ${g.text}`);
       for (const p of pages) await p.eval(install);
+      for (const p of pages) await p.eval(callsign, NAMES[p.label]);
     });
     const [A, B, C] = pages;
 
@@ -236,7 +498,7 @@ async function main(exe, relayExe) {
         await p.see('a Play button that waits for the lead', (v) => v.play && v.play.disabled && v.play.text === 'Waiting');
       }
     });
-    shot(x, 'lobby');
+    await shot(x, pages, 'lobby');
 
     await stage('Play on the lead starts the match on all three', 60000, async () => {
       await A.eval(click, '#play');
@@ -253,37 +515,188 @@ async function main(exe, relayExe) {
         await p.see('the other pilots as remote human jets', (v) => ids.filter((id) => id !== v.id).every((id) =>
           v.planes.some((q) => q.id === id && q.remote && q.human && q.alive)), 30000);
       }
-      // Five looks over two seconds from every page at every other jet.
-      const looks = [];
-      for (let k = 0; k < 5; k++) {
-        for (const p of pages) looks.push({ by: p, v: await p.view() });
-        await new Promise((r) => setTimeout(r, 400));
-      }
-      const hists = new Map();
-      for (const [i, p] of pages.entries()) hists.set(ids[i], await p.eval(() => window.__sq.hist.slice(-600)));
-      let worst = 0;
-      for (const { by, v } of looks) {
-        for (const id of ids) {
-          if (id === v.id) continue;
-          const seen = v.planes.find((q) => q.id === id);
-          const truth = at(hists.get(id), v.t);
-          assert.ok(seen && truth, `${by.label} at ${v.t}: jet ${id} seen ${!!seen}, flown ${!!truth}`);
-          const d = apart(seen.pos, truth);
-          worst = Math.max(worst, d);
-          assert.ok(d < NEAR_M, `${by.label} sees ${id} ${d.toFixed(1)} m from where it flies (${seen.pos} against ${truth.map((n) => n.toFixed(1))})`);
-        }
-      }
-      console.log(`jets: the worst of ${looks.length * 2} looks is ${worst.toFixed(1)} m from where the jet flew`);
+      await new Promise((r) => setTimeout(r, 1500));
+      const { worst, starved } = await jetsWhereFlown(pages, ids);
+      console.log(`jets: the worst look is ${worst.toFixed(1)} m from where the jet flew (${starved} looks at starved moments left out)`);
     });
-    shot(x, 'flying');
+    await shot(x, pages, 'flying');
+
+    const [foe1, foe2] = await stage("the lead's foes fly on every page", 60000, async () => {
+      const v = await A.see('two foes of its own', (v) => v.planes.filter((q) => q.foe && q.alive && !q.remote).length >= 2, 45000);
+      const foes = v.planes.filter((q) => q.foe && q.alive && !q.remote).map((q) => q.id);
+      for (const p of [B, C]) {
+        await p.see(`the lead's foes ${foes}`, (w) => foes.every((id) => w.planes.some((q) => q.id === id && q.remote && q.foe && !q.human && q.alive)), 20000);
+      }
+      return foes;
+    });
+
+    await stage('a missile the lead fires flies on the other two', 60000, async () => {
+      const m = await A.eval(fireAt, foe1);
+      assert.ok(m, 'the lead could fire no missile');
+      const looks = [];
+      for (let k = 0; k < 6; k++) {
+        for (const p of [B, C]) {
+          const w = await p.see(`the lead's missile ${m.id}`, (w) => w.rem.some((r) => r.id === String(m.id).slice(0, 14)), 10000);
+          looks.push({ by: p, t: w.t, r: w.rem.find((r) => r.id === String(m.id).slice(0, 14)), owner: ids[0] });
+        }
+        await new Promise((r) => setTimeout(r, 250));
+      }
+      const flown = await A.eval(() => window.__sq.mhist);
+      let worst = 0;
+      let far = 0;
+      for (const { by, t, r, owner } of looks) {
+        assert.equal(r.owner, owner, `${by.label}: the missile is the lead's`);
+        const truth = at(flown, t);
+        if (!truth) continue; // it hit or ended by then
+        const d = apart(r.pos, truth);
+        worst = Math.max(worst, d);
+        assert.ok(d < MISSILE_M, `${by.label} sees the missile ${d.toFixed(1)} m from where it flies`);
+      }
+      for (const p of [B, C]) {
+        const mine = looks.filter((l) => l.by === p && at(flown, l.t));
+        assert.ok(mine.length >= 2, `${p.label}: the missile was seen flying ${mine.length} times`);
+        far = Math.max(far, apart(mine[0].r.pos, mine[mine.length - 1].r.pos));
+      }
+      assert.ok(far > 200, `the missile moved ${far.toFixed(0)} m on the others`);
+      console.log(`missile ${m.id}: seen ${looks.length} times, the worst ${worst.toFixed(1)} m from where it flew, ${far.toFixed(0)} m flown`);
+    });
+
+    await stage("the lead's kill shows on every page", 30000, async () => {
+      const before = (await A.view()).kills;
+      assert.equal(await A.eval(hurtFoe, { id: foe1, n: 1, d: 1000, how: 'missile' }), true, 'the lead could not hit its foe');
+      await A.see(`its foe ${foe1} down and counted`, (v) => !alive(v, foe1) && v.kills === before + 1, 10000);
+      for (const p of [B, C]) await p.see(`the lead's foe ${foe1} down`, (v) => !alive(v, foe1), 15000);
+    });
+
+    await stage("a guest's hits kill a foe the lead runs", 45000, async () => {
+      const before = await Promise.all(pages.map((p) => p.view()));
+      assert.equal(await B.eval(hurtFoe, { id: foe2, n: 6, d: 50, how: 'gun' }), true, `${B.label} could not hit the lead's foe`);
+      await A.see(`its foe ${foe2} killed by ${B.label}'s hits`, (v) => !alive(v, foe2), 15000);
+      await B.see(`the foe ${foe2} down and counted as its own kill`, (v) => !alive(v, foe2) && v.kills === before[1].kills + 1, 15000);
+      await C.see(`the foe ${foe2} down`, (v) => !alive(v, foe2), 15000);
+      assert.equal((await A.view()).kills, before[0].kills, "the guest's kill is not the lead's");
+    });
+    await shot(x, pages, 'kills');
+
+    await stage('hostile rows through one guest\'s room: the other two fly on', 90000, async () => {
+      const v0 = await Promise.all([A.view(), B.view()]);
+      const foe = v0[0].planes.find((q) => q.foe && q.alive && !q.remote);
+      assert.ok(foe, 'the lead has a foe to forge hits and kills on');
+      assert.ok(v0[1].planes.some((q) => q.id === foe.id && q.alive), `${B.label} sees the foe ${foe.id}`);
+      const t0 = Date.now();
+      const sizes = await C.eval(hostile, { lead: ids[0], leadName: NAMES.A, friend: ids[1], foe: foe.id }, 60000);
+      // Each page heard the longest rows whole through the room.
+      for (const p of [A, B]) {
+        const most = await p.eval((G, id) => window.__sq.most[id] || null, ids[2]);
+        assert.ok(most && most.n === 60000 && most.m === 10000, `${p.label} heard the 60,000-character callsign and the 10,000 munitions: ${JSON.stringify(most)}; the sender's presence after each row: ${sizes}`);
+      }
+      // Flying on: frames keep coming, nothing thrown or logged, every position finite,
+      // the lists bounded, the forged damage and kills from a guest changed nothing.
+      await new Promise((r) => setTimeout(r, 1500));
+      const v1 = await Promise.all([A.view(), B.view()]);
+      for (const [i, p] of [A, B].entries()) {
+        const [a, b] = [v0[i], v1[i]];
+        assert.ok(b.frames > a.frames + 20, `${p.label} kept stepping: ${a.frames} -> ${b.frames} frames`);
+        assert.equal(b.mode, 'play', `${p.label} still flies`);
+        assert.ok(b.on, `${p.label} is still in the squad`);
+        assert.deepEqual(b.errors, [], `${p.label}: nothing thrown`);
+        assert.deepEqual(b.logged, [], `${p.label}: nothing caught and logged`);
+        for (const q of b.planes) assert.ok(q.pos.every(Number.isFinite) && Number.isFinite(q.hp), `${p.label}: plane ${q.id} at ${q.pos}, hp ${q.hp}`);
+        for (const r of b.rem) assert.ok(r.pos.every(Number.isFinite), `${p.label}: munition ${String(r.id).slice(0, 20)} at ${r.pos}`);
+        assert.ok(b.count <= 20, `${p.label}: ${b.count} planes`);
+        assert.ok(b.remCount <= 30, `${p.label}: ${b.remCount} remote munitions`);
+        assert.equal(b.lead, ids[0], `${p.label}: the lead is still the lead`);
+        assert.ok(alive(b, foe.id), `${p.label}: the foe ${foe.id} lives on after a guest's forged kill`);
+      }
+      // A foe's shell may land meanwhile; the 90 at once a guest forged may not.
+      const hps = (await B.eval(() => window.__sq.hist.slice(-1200))).filter((h) => h[0] >= t0 - 500).map((h) => h[4]);
+      let drop = 0;
+      for (let i = 1; i < hps.length; i++) drop = Math.max(drop, hps[i - 1] - hps[i]);
+      assert.ok(drop < 85, `${B.label}'s jet took a forged 90 from a guest: its hit points fell by ${drop} in one frame`);
+      const { worst } = await jetsWhereFlown([A, B], ids);
+      console.log(`hostile: ${sizes.length} rows sent (presences of ${Math.min(...sizes)} to ${Math.max(...sizes)} characters); the lead and the other guest still see each other within ${worst.toFixed(1)} m`);
+      // The sender flies on too, seen where it flies once its honest presence is back.
+      await new Promise((r) => setTimeout(r, 1500));
+      const again = await jetsWhereFlown(pages, ids);
+      console.log(`hostile: afterwards all three within ${again.worst.toFixed(1)} m`);
+    });
+    await shot(x, pages, 'hostile');
+
+    // Last Seat for two: the third leaves the squad, and the lead starts a match from the lobby.
+    await stage('the third pilot leaves; the lead and one guest go back to the lobby', 60000, async () => {
+      await C.eval((G) => { G.room.leave(); return true; });
+      await C.see('out of the squad', (v) => !v.on, 20000);
+      await C.stop();
+      pages.splice(2, 1);
+      await A.eval((G) => { G.toMenu(); return true; });
+      await B.eval((G) => { G.toMenu(); return true; });
+      for (const p of [A, B]) await p.see('two pilots in the squad screen', (v) => v.pilots.length === 2 && v.mode === 'squad', 30000);
+    });
+
+    await stage('Last Seat: Play on the lead starts one match on both', 90000, async () => {
+      await A.eval(click, '[data-tab="menu"]');
+      await A.eval(click, '#modes button[value="last"]');
+      await A.see('the Play button for Last Seat', (v) => v.game === 'last' && v.play && !v.play.disabled, 10000);
+      await A.eval(click, '#play');
+      const got = [];
+      for (const p of [A, B]) {
+        got.push(await waitFor(`${p.label}: in the Last Seat match`, async () => {
+          const s = await p.eval(seats);
+          return s.on && s.link && s.mode === 'play' && s.game === 'last' && s.P.length === 30 ? s : null;
+        }, 60000));
+      }
+      assert.equal(got[0].host, true, 'the lead runs the match');
+      assert.equal(got[1].host, false, 'the guest does not');
+      assert.equal(got[0].match, got[1].match, 'one match id');
+      assert.deepEqual(got[1].people, got[0].people, 'the same people');
+      for (const id of ids.slice(0, 2)) {
+        for (const [k, g] of got.entries()) assert.ok(g.P.some((P) => P[2] === id), `${'AB'[k]} has a pilot for ${id}`);
+      }
+    });
+    await shot(x, pages, 'last-drop');
+
+    // Both pages name the same jet for every pilot, at one moment they both stand at.
+    const agree = (what, ms) => waitFor(what, async () => {
+      const [a, b] = await Promise.all([A.eval(seats), B.eval(seats)]);
+      const key = (s) => JSON.stringify(s.P.map((P) => [P[0], P[1], P[2]]));
+      return key(a) === key(b) ? [a, b] : null;
+    }, ms);
+
+    const before = await stage('Last Seat: both agree who sits in which jet', 60000, async () => {
+      const [a] = await agree('both pages to name the same jet for every pilot', 45000);
+      const seated = a.P.filter((P) => P[1] >= 0).length;
+      console.log(`last seat: at ${a.clock.toFixed(1)} s into the match both have ${seated} of 30 pilots in jets, the same ones`);
+      return a;
+    });
+
+    await stage('Last Seat: the guest steals a jet, and both agree on it', 90000, async () => {
+      const got = await B.eval(steal, 60000, 70000);
+      assert.equal(got.error, undefined, `${B.label}: ${JSON.stringify(got)}`);
+      assert.equal(got.seat, got.no, `${B.label} sits in the jet it pried open`);
+      const [a, b] = await agree(`both pages to have ${B.label} in jet ${got.no}`, 30000).catch(async (e) => {
+        e.message += ` (${B.label} took jet ${got.no} from pilot ${got.from})`;
+        throw e;
+      });
+      const mine = (s) => s.P.find((P) => P[2] === ids[1]);
+      assert.equal(mine(a)[1], got.no, `the lead has ${B.label} in jet ${got.no}`);
+      assert.notEqual(a.P[got.from][1], got.no, `the lead has pilot ${got.from} out of jet ${got.no}`);
+      assert.ok(mine(a)[3] >= 1 && mine(b)[3] >= 1, `the steal counted on both: ${mine(a)[3]}, ${mine(b)[3]}`);
+      for (const [k, s] of [a, b].entries()) {
+        assert.deepEqual(s.errors, [], `${'AB'[k]}: nothing thrown`);
+        assert.deepEqual(s.logged, [], `${'AB'[k]}: nothing caught and logged`);
+      }
+      console.log(`last seat: ${B.label} stole jet ${got.no} from pilot ${got.from} at ${b.clock.toFixed(1)} s; both agree (${before.match})`);
+    });
+    await shot(x, pages, 'last-steal');
   } catch (e) {
-    shot(x, 'failed');
+    await shot(x, pages, 'failed');
     for (const p of pages) {
       let v = null;
       try {
         v = await p.view();
       } catch {}
-      console.error(`${p.label}: ${brief(v)}\n${p.run.stderr.slice(-3000)}`);
+      const said = p.run.stderr.split('\n').filter((l) => l && !NOISE.test(l)).slice(-30).join('\n');
+      console.error(`${p.label}: ${brief(v)}\n${said}`);
     }
     throw e;
   } finally {
