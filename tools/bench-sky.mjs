@@ -56,13 +56,20 @@ const t0 = process.hrtime.bigint();
 for (let i = 0; i < FRAMES; i++) one(i);
 const t1 = process.hrtime.bigint();
 const h1 = process.memoryUsage().heapUsed;
-if (gc) gc();
-const h2 = process.memoryUsage().heapUsed;
+// What stays: the heap after a collection, at the end of this window and of two more.
+const kept = [];
+for (let w = 0; w < 3; w++) {
+  if (gc) gc();
+  kept.push(process.memoryUsage().heapUsed);
+  if (w < 2) for (let i = 0; i < FRAMES; i++) one(i);
+}
 
 const us = Number(t1 - t0) / 1000 / FRAMES;
+const kib = (b) => (b / 1024).toFixed(1);
 console.log(`sky and lights at night in a storm, 12 flashes, ${S.planes.filter((p) => p.burn > 0.2).length} burners, ${FRAMES} frames`);
 console.log(`  ${us.toFixed(2)} us a frame (goal under 150); lights ranked ${U.uPN.value}; night ${U.uNight.value}`);
-console.log(`  heap +${((h1 - h0) / 1024).toFixed(1)} KiB over the frames, +${((h2 - h0) / 1024).toFixed(1)} KiB after a collection (goal none)`);
+console.log(`  heap +${kib(h1 - h0)} KiB allocated over the frames (boxed numbers passed through calls, gone at the next young collection)`);
+console.log(`  heap kept after a collection, window by window: ${kib(kept[0] - h0)}, ${kib(kept[1] - kept[0])}, ${kib(kept[2] - kept[1])} KiB (goal none)`);
 
 // Draw calls: every visible mesh of the effects scene that draws the snow or the bolt.
 strike({ x: S.cam.position.x + 3000, y: 0, z: S.cam.position.z }, null);
