@@ -26,12 +26,12 @@ describe('a claim on the page', () => {
       return G.wave;
     });
     assert.equal(up, 1, 'the first wave within 10 s');
-    // One of them held 700 m ahead, slightly above the nose, flying the jet's way; selected.
+    // One of them held 320 m ahead, slightly above the nose, flying the jet's way; selected.
     const id = await h.eval(() => {
       const me = G.me;
       const foe = G.planes.find((p) => p.foe && p.alive && !p.gone);
       foe.held = true;
-      foe.pos.copy(me.pos).addScaledVector(me.f, 700).addScaledVector(me.u, 40);
+      foe.pos.copy(me.pos).addScaledVector(me.f, 320).addScaledVector(me.u, 25);
       foe.q.copy(me.q);
       foe.axes();
       G.S.target = foe;

@@ -99,7 +99,9 @@ describe('claiming on key Y', () => {
       if (text) assert.equal(S.note[1], 2.5, name);
     }
     assert.equal(claim(null), false);
-    assert.equal(claim({ foe: true, alive: true }), false, 'the player gone');
+    const { foes: [foe] } = flight();
+    S.me = null;
+    assert.deepEqual([claim(foe), foe.claim], [false, undefined], 'no jet of the player\'s');
   });
 
   test('the clock: one minute left, then time\'s up and he is spent; the player dead releases him', () => {
