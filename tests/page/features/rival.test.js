@@ -261,6 +261,38 @@ describe('Bishop in the fight', () => {
     assert.ok(SAY.hurt.includes(by('Bishop')[0]));
   });
 
+  test('a wingman he shoots down, and the player: his words, and the memory saved', () => {
+    const me = flight({ stored: { gun: 50 } });
+    toBishop();
+    const p = R.jet;
+    const a1 = W.add({ id: 'a1', x: 1100, y: 3000, z: 1000 });
+    a1.aiAlly = true;
+    R.hush = 0;
+    W.calls.length = 0;
+    a1.kill(p, 'gun');
+    assert.ok(by('Bishop').includes(SAY.wing), 'a wingman');
+    box.clear();
+    W.calls.length = 0;
+    me.kill(p, 'missile');
+    const last = W.calls.filter((c) => c.who === 'Bishop');
+    assert.ok(last.length === 1 && SAY.last.includes(last[0].text) && last[0].pri, 'the player');
+    assert.equal(JSON.parse(box.getItem('skarvel.rival')).gun, 50, 'saved');
+  });
+
+  test('a squad mate\'s claim on him stops his running too', () => {
+    flight();
+    toBishop();
+    const p = R.jet;
+    wound(p, 0.25);
+    W.frame();
+    assert.equal(p.flee, true);
+    p.claim = { by: 'o1', name: 'Alpha', t: 120, taken: 'TAKEN: ALPHA' };
+    W.frame();
+    assert.equal(p.flee, false);
+    W.run(40);
+    assert.equal(R.jet, p, 'he stays');
+  });
+
   test('he learns the player\'s break: seconds banked right behind him lean his aim right, and he says so', () => {
     for (const [roll, field, sign, line] of [[-1, 'right', 1, SAY.right], [1, 'left', -1, SAY.left]]) {
       const me = flight();
