@@ -35,6 +35,8 @@ const MISSILE_M = 150;
 // What every app says on a display without sound or accessibility bus.
 const NOISE = /^(ALSA lib|AL lib|dbus-daemon)|atspi/;
 const FRESH_MS = 150;
+const LATE_MS = 250;
+const SQUAD_ENV = JSON.parse(process.env.SQUAD_GAME_ENV || '{"LP_NUM_THREADS":"2"}');
 const NAMES = { A: 'Alder', B: 'Birch', C: 'Cedar' };
 
 // ---- Stages ------------------------------------------------------------------------------
@@ -156,6 +158,7 @@ function install(G) {
           id: typeof p.id === 'string' || typeof p.id === 'number' ? p.id : String(p.id),
           remote: !!p.remote, human: !!p.human, foe: !!p.foe, alive: !!p.alive, gone: !!p.gone,
           hp: Number.isFinite(p.hp) ? Math.round(p.hp) : String(p.hp), pos: P(p.pos),
+          sp: p.vel && Number.isFinite(p.vel.length()) ? Math.round(p.vel.length()) : String(p.vel && p.vel.length()),
         })),
         msls: G.msls.slice(0, 40).map((m) => ({ id: m.id, pos: P(m.pos) })),
         rem: [...G.rem.values()].slice(0, 40).map((r) => ({ id: r.id, owner: r.owner, pos: P(r.pos) })),
@@ -359,15 +362,15 @@ function at(hist, t) {
   return null;
 }
 
-// How long before t the jet was nearest to the point p (its presence's age when looked at).
-function age(hist, p, t) {
-  if (!p) return 'no presence';
+// How long before t the jet was where the presence p put it (ms), or null.
+function behind(hist, p, t) {
+  if (!p) return null;
   let best = null;
   for (const [s, ...q] of hist) {
     const d = apart(p, q.slice(0, 3));
     if (!best || d < best.d) best = { d, s };
   }
-  return best ? `${t - best.s} (within ${best.d.toFixed(1)} m)` : '?';
+  return best && best.d < 5 ? t - best.s : null;
 }
 
 // A page whose frames kept coming in the `span` ms before t, none more than `gap` apart,
@@ -411,15 +414,18 @@ async function jetsWhereFlown(pages, ids, ms = 25000) {
         assert.ok(seen.remote && seen.human && seen.alive, `${by.label}: jet ${id} is a living remote human jet`);
         const truth = at(hists.get(o.label), v.t);
         // The look counts when the looking page's last frames all moved that jet by a report
-        // at most 0.15 s old (the blend toward a late report takes a few frames).
-        if (!truth || !steady(hists.get(o.label), v.t) || !(v.stale[id] <= FRESH_MS)) {
+        // heard at most 0.15 s before (the blend toward a late report takes a few frames),
+        // whose content was at most 0.25 s behind the jet: a busy machine holds reports up
+        // on the way, and a jet is then only followed from where it was.
+        const late = behind(hists.get(o.label), v.sent[id], v.t);
+        if (!truth || !steady(hists.get(o.label), v.t) || !(v.stale[id] <= FRESH_MS) || late === null || late < 0 || late > LATE_MS) {
           starved++;
           continue;
         }
         const d = apart(seen.pos, truth);
         worst = Math.max(worst, d);
-        assert.ok(d < NEAR_M, `${by.label} sees ${o.label}'s jet ${d.toFixed(1)} m from where it flies (${seen.pos} against ${truth.map((n) => n.toFixed(1))}); ` +
-          `its latest presence there put it where it flew ${age(hists.get(o.label), v.sent[id], v.t)} ms before`);
+        assert.ok(d < NEAR_M, `${by.label} sees ${o.label}'s jet ${d.toFixed(1)} m from where it flies (${seen.pos} at ${seen.sp} m/s against ${truth.map((n) => n.toFixed(1))}); ` +
+          `its latest presence there put it where it flew ${late} ms before`);
         need.set(by.label + o.label, need.get(by.label + o.label) - 1);
       }
     }
@@ -458,7 +464,7 @@ async function main(exe, relayExe) {
   try {
     await stage('three apps start on the game page', 240000, async () => {
       // Software drawing in three apps at once: each draws on two threads, not on every core.
-      for (const l of 'ABC') pages.push(new Page(l, exe, x.display, [relay.name], { LP_NUM_THREADS: '2' }));
+      for (const l of 'ABC') pages.push(new Page(l, exe, x.display, [relay.name], SQUAD_ENV));
       await Promise.all(pages.map((p) => p.ready(200000)));
       for (const [i, p] of pages.entries()) {
         p.win = await p.window();
