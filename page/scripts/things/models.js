@@ -193,6 +193,9 @@ function hullHalf(z) {
 function part(name, mats) {
   const [geo, list] = piece(name, mats);
   geo.userData.shared = true;
+  // A mesh of one material ignores the draw groups and draws the whole model: its range
+  // is the part's own.
+  if (list.length === 1 && geo.groups.length === 1) geo.setDrawRange(geo.groups[0].start, geo.groups[0].count);
   return [geo, list.length === 1 ? list[0] : list];
 }
 
