@@ -26,6 +26,9 @@ async function stepUntil(h, expr, seconds, each = '') {
 const R = 'G.ask("rescueState")';
 // Draws a few frames so the picture and the HUD settle.
 const settle = (h) => h.eval(() => { for (let i = 0; i < 3; i++) G.step(1 / 60); });
+// Seconds stepped without drawing leave the picture's history behind: it starts afresh,
+// as after any cut, so the next frames show only where things are now.
+const fresh = (h) => h.eval(async () => { (await import('/scripts/render/clouds.js')).V.uReset.value = 1; });
 const panel = (h) => h.eval(() => ({
   shown: !document.getElementById('gs').hidden,
   title: document.getElementById('gst').textContent.trim(),
@@ -64,10 +67,12 @@ test('shot down alone: the canopy, the prompt on the ground, the helicopter and 
     assert.match(p.info, /^(You are in the trees\.|Get into the trees\.) Hold Q to stay down\. E: flare\.$/);
     await h.shot('rescue-2-prompt');
 
-    // The helicopter comes and sets down; he turns to it.
+    // The helicopter comes and sets down; he turns to it and walks up.
     await stepUntil(h, `${R}.heli && ${R}.heli.ready`, 90, FACE);
-    await h.eval(`(() => { ${FACE} })()`);
-    await h.eval(() => G.quiet(30, 1 / 60));
+    await stepUntil(h, `${R}.heli.pos.distanceTo(${R}.pos) < 40`, 30, FACE + ' G.key.KeyW = true;');
+    await h.eval(`(() => { ${FACE} delete G.key.KeyW; })()`);
+    await h.eval(() => G.quiet(40, 1 / 60));
+    await fresh(h);
     await settle(h);
     s = await h.eval(() => {
       const r = G.ask('rescueState');
@@ -77,8 +82,9 @@ test('shot down alone: the canopy, the prompt on the ground, the helicopter and 
     await h.shot('rescue-3-helicopter');
 
     // He runs to it, and it lifts him out.
-    await stepUntil(h, `${R}.ph === 'aboard'`, 60, FACE + ' G.key.KeyW = true;');
-    await h.eval(() => { delete G.key.KeyW; G.quiet(150, 1 / 60); });
+    await stepUntil(h, `${R}.ph === 'aboard'`, 30, FACE + ' G.key.KeyW = true;');
+    await h.eval(() => { delete G.key.KeyW; G.quiet(120, 1 / 60); });
+    await fresh(h);
     await settle(h);
     await h.shot('rescue-4-aboard');
     await stepUntil(h, `!${R}`, 10);

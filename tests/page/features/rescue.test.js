@@ -383,6 +383,13 @@ describe('the world', () => {
     W.until(() => !!r.heli, 20);
     const named = () => S.scene.children.filter((o) => o.name === 'rescue pilot' || o.name === 'helicopter').length;
     assert.equal(named(), 2);
+    // Each piece of one material draws its own part of the model, not the whole
+    // helicopter again (turning with the rotor).
+    r.heli.g.traverse((o) => {
+      if (!o.isMesh || Array.isArray(o.material) || !o.geometry.index || !o.geometry.groups.length) return;
+      const g = o.geometry, n = Math.min(g.drawRange.count, g.index.count - g.drawRange.start);
+      assert.ok(n <= g.groups[0].count, `${o.name} draws ${n} indices, its part ${g.groups[0].count}`);
+    });
     flight();
     assert.deepEqual([R(), named()], [undefined, 0]);
   });
