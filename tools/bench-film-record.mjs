@@ -35,15 +35,16 @@ try {
   await h.page.click('#fsave');
   const file = path.join(dir, (await got).suggestedFilename());
   await (await got).saveAs(file);
-  const { packets } = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_entries',
-    'packet=pts_time,duration_time,stream_index,codec_type', file], { encoding: 'utf8', timeout: 120000 }));
-  const { streams } = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', '-show_streams', file], { encoding: 'utf8', timeout: 120000 }));
+  const ask = (args) => execFileSync('ffprobe', ['-v', 'error', ...args, file], { encoding: 'utf8', timeout: 120000, maxBuffer: 256 << 20 });
+  const { streams } = JSON.parse(ask(['-of', 'json', '-show_streams']));
   const vi = (streams.find((s) => s.codec_type === 'video') || {}).index;
   let end = 0, pictures = 0;
-  for (const p of packets) {
-    const t = Number(p.pts_time) + (Number(p.duration_time) || 0);
+  // One packet a line: its stream, start and length.
+  for (const line of ask(['-of', 'csv=p=0', '-show_entries', 'packet=stream_index,pts_time,duration_time']).split('\n')) {
+    const [si, pts, dur] = line.split(',');
+    const t = Number(pts) + (Number(dur) || 0);
     if (Number.isFinite(t)) end = Math.max(end, t);
-    if (p.stream_index === vi) pictures++;
+    if (si !== undefined && si !== '' && Number(si) === vi) pictures++;
   }
   const wanted = Math.round(rec.len * 60);
   console.log(`frames drawn in the capture ${rec.frames}, expected ${rec.expected} over its ${rec.wall.toFixed(1)} s `

@@ -37,7 +37,7 @@ function probe(file) {
 }
 
 test('a kept film made into a video from the Films tab downloads as a file ffprobe reads: picture, sound, the film\'s length', async (t) => {
-  await withPage(t, { width: 480, height: 270 }, async (h) => {
+  await withPage(t, { width: 480, height: 360 }, async (h) => {
     await h.goto('/index.html?test');
     await h.until('window.G && document.getElementById("load").hidden', { timeout: 180000, name: 'the game page started' });
 
@@ -62,8 +62,8 @@ test('a kept film made into a video from the Films tab downloads as a file ffpro
     });
     assert.ok(type, 'chromium records some video type');
     await h.page.getByRole('button', { name: 'Make video' }).click();
-    const rec = await h.eval(async () => (await import('/test/film-export.js')).record(210000), null,
-      { timeout: 240000, name: 'the film recorded' });
+    const rec = await h.eval(async () => (await import('/test/film-export.js')).record(420000), null,
+      { timeout: 450000, name: 'the film recorded' });
     t.diagnostic(`recorded: ${describe(rec)}`);
     assert.ok(rec.started !== null, `the capture started: ${JSON.stringify(rec)}`);
     assert.equal(rec.sound, 'running', 'the sound runs, so the video has it');

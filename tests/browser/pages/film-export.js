@@ -63,11 +63,12 @@ const MOST_STEP = 0.25;
 // the game is not drawn while the score renders (the recording waits for all of it,
 // and frames drawn in software meanwhile would only slow it), then stepped by the
 // clock: each step the wall time since the last, so the film keeps its pace as long as
-// a frame takes at most 0.25 s. Until the video waits, or `most` ms pass. Answers what
-// the recording did: `wall` is the capture's wall-clock time, from the recorder's
-// start to its stop at the film's end; `lost` the film seconds the clock could not
-// give within it, because frames took longer than the film may step; `frames` the
-// frames copied into the capture, against `expected` at the capture's 60 a second.
+// a frame takes at most 0.25 s. Once the film is over the page is left undrawn until
+// the video waits, or `most` ms pass. Answers what the recording did: `wall` is the
+// capture's wall-clock time, from the recorder's start to its stop at the film's end;
+// `lost` the film seconds the clock could not give within it, because frames took
+// longer than the film may step; `frames` the frames copied into the capture, against
+// `expected` at the capture's 60 a second.
 export async function record(most = 60000) {
   const { st } = await import('/scripts/film/index.js');
   const vid = await import('/scripts/film/export.js');
@@ -87,7 +88,9 @@ export async function record(most = 60000) {
     return dt;
   };
   while (!vid.out.ready && left() > 0) {
-    await new Promise((ok) => setTimeout(ok, 0));
+    await new Promise((ok) => setTimeout(ok, out.wall === null ? 0 : 50));
+    // Once the recorder is told to stop, the page is only waited on for the video.
+    if (out.wall !== null) continue;
     const rec = st.rec;
     if (!waited && rec && rec.f.score && rec.f.score.done) {
       // The score renders on its own; the page waits for it undrawn.
