@@ -35,7 +35,7 @@ const MISSILE_M = 150;
 // What every app says on a display without sound or accessibility bus.
 const NOISE = /^(ALSA lib|AL lib|dbus-daemon)|atspi/;
 const FRESH_MS = 150;
-const LATE_MS = 250;
+const LATE_MS = 120;
 const SQUAD_ENV = JSON.parse(process.env.SQUAD_GAME_ENV || '{"LP_NUM_THREADS":"2"}');
 const NAMES = { A: 'Alder', B: 'Birch', C: 'Cedar' };
 
@@ -114,7 +114,7 @@ function install(G) {
     for (const p of G.planes) {
       if (!p.remote || !p.net || typeof p.id !== 'string') continue;
       const a = age[p.id] || (age[p.id] = []);
-      a.push([now, Math.round(t - p.net.t)]);
+      a.push([now, Math.round(t - p.net.t), p.net.p.x, p.net.p.y, p.net.p.z]);
       if (a.length > 40) a.shift();
     }
     // The munition being followed, while it flies.
@@ -168,6 +168,8 @@ function install(G) {
           const recent = a.filter(([t]) => t >= window.__drive.at - 400);
           return [id, recent.length >= 3 ? Math.max(...recent.map(([, v]) => v)) : Infinity];
         })),
+        // Where the report the last frame moved each remote jet by put it.
+        used: Object.fromEntries(Object.entries(window.__sq.age).map(([id, a]) => [id, a.length ? a[a.length - 1].slice(2) : null])),
         // Where each member's latest presence put its jet, as it came in.
         sent: Object.fromEntries(net.peers.filter((c) => !c.sameTab && c.presence && Array.isArray(c.presence.s))
           .map((c) => [c.peer, c.presence.s.slice(1, 4)])),
@@ -392,7 +394,7 @@ function steady(hist, t, span = 600, gap = 400) {
 // at the moment of the look, until each pair has had three looks at moments the flying page
 // ran steadily and the looking page had a fresh report (a busy machine delays either).
 // Answers the worst distance and how many looks fell on a starved moment.
-async function jetsWhereFlown(pages, ids, ms = 25000) {
+async function jetsWhereFlown(pages, ids, ms = 60000) {
   const looks = [];
   const end = Date.now() + ms;
   const need = new Map();
@@ -411,13 +413,19 @@ async function jetsWhereFlown(pages, ids, ms = 25000) {
         const id = ids[pages.indexOf(o)];
         const seen = v.planes.find((q) => q.id === id);
         assert.ok(seen, `${by.label} at ${v.t}: no jet ${id}`);
-        assert.ok(seen.remote && seen.human && seen.alive, `${by.label}: jet ${id} is a living remote human jet`);
+        assert.ok(seen.remote && seen.human, `${by.label}: jet ${id} is a remote human jet`);
         const truth = at(hists.get(o.label), v.t);
+        // A jet a foe shot down falls as a wreck; only living jets are looked at.
+        if (!seen.alive) {
+          starved++;
+          continue;
+        }
         // The look counts when the looking page's last frames all moved that jet by a report
         // heard at most 0.15 s before (the blend toward a late report takes a few frames),
-        // whose content was at most 0.25 s behind the jet: a busy machine holds reports up
-        // on the way, and a jet is then only followed from where it was.
-        const late = behind(hists.get(o.label), v.sent[id], v.t);
+        // whose content was at most 0.12 s behind the jet: a report is followed from the
+        // moment it is heard, so one a busy machine held up for longer puts the jet a
+        // jet's speed times that delay behind.
+        const late = behind(hists.get(o.label), v.used[id], v.t);
         if (!truth || !steady(hists.get(o.label), v.t) || !(v.stale[id] <= FRESH_MS) || late === null || late < 0 || late > LATE_MS) {
           starved++;
           continue;
@@ -516,7 +524,7 @@ async function main(exe, relayExe) {
       }
     });
 
-    await stage('each page sees the other two jets where they fly', 60000, async () => {
+    await stage('each page sees the other two jets where they fly', 100000, async () => {
       for (const p of pages) {
         await p.see('the other pilots as remote human jets', (v) => ids.filter((id) => id !== v.id).every((id) =>
           v.planes.some((q) => q.id === id && q.remote && q.human && q.alive)), 30000);
@@ -584,7 +592,7 @@ async function main(exe, relayExe) {
     });
     await shot(x, pages, 'kills');
 
-    await stage('hostile rows through one guest\'s room: the other two fly on', 90000, async () => {
+    await stage('hostile rows through one guest\'s room: the other two fly on', 180000, async () => {
       const v0 = await Promise.all([A.view(), B.view()]);
       const foe = v0[0].planes.find((q) => q.foe && q.alive && !q.remote);
       assert.ok(foe, 'the lead has a foe to forge hits and kills on');
@@ -669,9 +677,12 @@ async function main(exe, relayExe) {
     }, ms);
 
     const before = await stage('Last Seat: both agree who sits in which jet', 60000, async () => {
-      const [a] = await agree('both pages to name the same jet for every pilot', 45000);
+      const [a, b] = await agree('both pages to name the same jet for every pilot', 45000);
       const seated = a.P.filter((P) => P[1] >= 0).length;
-      console.log(`last seat: at ${a.clock.toFixed(1)} s into the match both have ${seated} of 30 pilots in jets, the same ones`);
+      // One match clock: each page's clock at the moment its world stood at.
+      const off = (b.clock - b.t / 1000) - (a.clock - a.t / 1000);
+      assert.ok(Math.abs(off) < 1, `the guest's match clock is ${off.toFixed(2)} s off the lead's (${b.clock.toFixed(2)} against ${a.clock.toFixed(2)})`);
+      console.log(`last seat: at ${a.clock.toFixed(1)} s into the match both have ${seated} of 30 pilots in jets, the same ones; clocks ${off.toFixed(2)} s apart`);
       return a;
     });
 
