@@ -36,7 +36,6 @@ const MISSILE_M = 150;
 const NOISE = /^(ALSA lib|AL lib|dbus-daemon)|atspi/;
 const FRESH_MS = 150;
 const LATE_MS = 120;
-const SQUAD_ENV = JSON.parse(process.env.SQUAD_GAME_ENV || '{"LP_NUM_THREADS":"2"}');
 const NAMES = { A: 'Alder', B: 'Birch', C: 'Cedar' };
 
 // ---- Stages ------------------------------------------------------------------------------
@@ -472,7 +471,7 @@ async function main(exe, relayExe) {
   try {
     await stage('three apps start on the game page', 240000, async () => {
       // Software drawing in three apps at once: each draws on two threads, not on every core.
-      for (const l of 'ABC') pages.push(new Page(l, exe, x.display, [relay.name], SQUAD_ENV));
+      for (const l of 'ABC') pages.push(new Page(l, exe, x.display, [relay.name], { LP_NUM_THREADS: '2' }));
       await Promise.all(pages.map((p) => p.ready(200000)));
       for (const [i, p] of pages.entries()) {
         p.win = await p.window();
