@@ -4,7 +4,7 @@
 // kept over the moving steps.
 // Goal: the eight moves add at most 5 % to a step.
 // Run: node --expose-gc tools/bench-moves.mjs
-import { fleet, S, DT } from '../tests/page/fixtures/world.js';
+import { fleet, frame, S, DT } from '../tests/page/fixtures/world.js';
 import { use } from '../page/scripts/aircraft/moves.js';
 
 const gc = globalThis.gc;
@@ -65,6 +65,15 @@ const b = median(base), m = median(moving);
 const on = movers.filter((p) => p.mv.on).length;
 console.log(`flight step, 30 planes, no moves:        ${b.toFixed(1)} µs`);
 console.log(`flight step, 30 planes, ${on} moves running: ${m.toFixed(1)} µs (${((m / b - 1) * 100).toFixed(1)} %, goal ≤ +5 %)`);
+
+// The same added time against the whole simulation step of that sky (computer pilots,
+// weapons, plug-ins and all), which is what a frame pays.
+again();
+for (let i = 0; i < 300; i++) frame(DT);
+const t0 = process.hrtime.bigint();
+for (let i = 0; i < 1200; i++) frame(DT);
+const whole = Number(process.hrtime.bigint() - t0) / 1e3 / 1200;
+console.log(`whole step, 30 planes, no moves:        ${whole.toFixed(1)} µs; the moves add ${((m - b) / whole * 100).toFixed(1)} % to it`);
 
 const h0 = used();
 time(true, 10000);

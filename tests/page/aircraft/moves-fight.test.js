@@ -17,6 +17,8 @@ const TYPES = ['wisp', 'nimbus', 'mantis', 'umbra', 'halberd', 'nimbus', 'quasar
 const finite = (p) => [p.pos.x, p.pos.y, p.pos.z, p.q.x, p.q.y, p.q.z, p.q.w, p.sp, p.veil, p.mv.t, p.hp].every(Number.isFinite);
 
 test('four against four of every type for three minutes: every move fires, nothing breaks', () => {
+  // Seeded and on hard, so the same close fight comes every run: a munition on the
+  // jammer, an attacker on the flip's tail. A change to how pilots fight may need another seed.
   W.reset({ seed: 5, diff: 2 });
   shielded = true;
   try {
