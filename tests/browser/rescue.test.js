@@ -67,8 +67,15 @@ test('shot down alone: the canopy, the prompt on the ground, the helicopter and 
     assert.match(p.info, /^(You are in the trees\.|Get into the trees\.) Hold Q to stay down\. E: flare\.$/);
     await h.shot('rescue-2-prompt');
 
-    // The helicopter comes and sets down; he turns to it and walks up.
-    await stepUntil(h, `${R}.heli && ${R}.heli.ready`, 90, FACE);
+    // The helicopter comes and chooses where to set down. Had that been right beside
+    // him he would be picked up at once: he stands 45 m off it, to run there himself.
+    await stepUntil(h, `${R}.heli && ${R}.heli.lz`, 90);
+    await h.eval(() => {
+      const r = G.ask('rescueState'), z = r.heli.lz;
+      const dx = r.pos.x - z.x, dz = r.pos.z - z.z, d = Math.hypot(dx, dz);
+      if (d < 45) r.pos.set(z.x + (d > 0.01 ? (45 * dx) / d : 45), r.pos.y, z.z + (d > 0.01 ? (45 * dz) / d : 0));
+    });
+    await stepUntil(h, `${R}.heli.ready`, 60, FACE);
     await stepUntil(h, `${R}.heli.pos.distanceTo(${R}.pos) < 40`, 30, FACE + ' G.key.KeyW = true;');
     await h.eval(`(() => { ${FACE} delete G.key.KeyW; })()`);
     await h.eval(() => G.quiet(40, 1 / 60));
