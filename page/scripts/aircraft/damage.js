@@ -301,8 +301,33 @@ export function shed(p, name, sys) {
   fling(p, c, 12, 9, 6, 12);
 }
 
-// Brings back every part torn off whose system is now above 0.3.
+// Stores hung this close inside a wing's cut end, or beyond it, went with the wing.
+const REACH = 0.4;
+const cutOf = (v, wing) => (wing === 'R' ? v.x : wing === 'L' ? v.y : NaN);
+
+// Marks every station of p beyond its wing's cut `off` (its stores neither show nor
+// fire) and every other one on again. The model's unpainted parts are cut by the
+// same uniform in their shader, and its lamps go out with any wing hit.
+export function trim(p) {
+  const J = p && p.J;
+  const st = J && J.stations;
+  if (!st || typeof st !== 'object') return;
+  const u = J.shade && J.shade.cut;
+  const v = u && u.value ? u.value : u;
+  // The ids are listed once per model: a hit allocates nothing.
+  const ids = J.stationIds || (J.stationIds = Object.keys(st));
+  for (let i = 0; i < ids.length; i++) {
+    const s = st[ids[i]];
+    if (!s || !Array.isArray(s.at)) continue;
+    const c = v ? cutOf(v, s.wing) : NaN;
+    s.off = fin(c) && Math.abs(s.at[0]) > c - REACH;
+  }
+}
+
+// Brings back every part torn off whose system is now above 0.3, and every station
+// whose wing has grown back.
 export function regrow(p) {
+  trim(p);
   const l = p.lost;
   if (!Array.isArray(l) || !l.length) return;
   let k = 0;

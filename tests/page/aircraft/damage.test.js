@@ -303,3 +303,78 @@ test('the five break-ups throw only what still hangs and shows, and clear what w
   W.run(2);
   assert.ok(S.debris.every((d) => Number.isFinite(d.big ? d.o.position.y : d.p.y)));
 });
+
+test('a cut wing takes along the stores beyond its end: they neither show nor fire, and come back with the wing', () => {
+  const CASES = [
+    // aircraft, right wing, left wing, stations gone with their wing
+    ['wisp', 1, 1, []],
+    ['wisp', 0.5, 1, ['s1']],
+    ['wisp', 0, 0.5, ['s1', 's2', 's3']],
+    ['lancer', 0.5, 0.5, ['s1', 's2']],
+    ['lancer', 0, 0, ['s1', 's2', 's5', 's6']],
+    ['nimbus', 0.5, 0.5, []],
+    ['nimbus', 0, 1, ['s9']],
+    ['ironback', 0, 0.5, ['s5', 's7', 's8']],
+  ];
+  for (const [id, WR, WL, gone] of CASES) {
+    const name = `${id} at ${WR}/${WL}`;
+    W.reset({ seed: 3 });
+    const p = W.add({ body: id });
+    const r = p.arms;
+    p.sys.WR = WR; p.sys.WL = WL;
+    p.apply();
+    const off = Object.keys(p.J.stations).filter((k) => p.J.stations[k].off).sort();
+    assert.deepEqual(off, [...gone].sort(), name);
+    // What the rack draws near the camera: nothing hung on a station that is gone.
+    r.sync(true);
+    for (const h of r.objs) {
+      const sid = Object.keys(p.J.stations).find((k) => p.J.stations[k] === h.st);
+      assert.equal(h.o.scale.x, gone.includes(sid) ? 0.0001 : 1, `${name}: ${sid} drawn`);
+    }
+    // Every missile and bomb left is fired: only those on stations still there leave.
+    S.msls.length = 0;
+    const tubes = r.groups.flatMap((g) => g.tubes);
+    const stay = tubes.filter((t) => !gone.includes(t.id)).length;
+    for (const g of r.groups) {
+      for (let i = 0; i < 40; i++) { g.cool = 0; r.queue.length = 0; if (!r.fire(g, null)) break; }
+      assert.equal(r.fire(g, null), false, `${name}: ${g.arm.id} has nothing left to fire`);
+    }
+    assert.equal(tubes.filter((t) => !t.full).length, stay, `${name}: fired`);
+    assert.ok(tubes.every((t) => t.full === gone.includes(t.id)), `${name}: only from stations still there`);
+    assert.ok(S.msls.length <= stay, `${name}: ${S.msls.length} launched`);
+    // Mended: the wings grow back with every station and what still hangs on them.
+    p.sys.WR = 1; p.sys.WL = 1;
+    p.apply();
+    r.sync(true);
+    assert.ok(Object.values(p.J.stations).every((s) => !s.off), `${name}: mended`);
+    assert.ok(r.objs.every((h) => h.o.scale.x === 1), `${name}: drawn again`);
+    if (gone.length) assert.ok(r.fire(r.groups.find((g) => g.next()), null), `${name}: fires again`);
+  }
+});
+
+test('everything on a wing ends where the wing does: shader-cut at the same span, or a lamp put out', () => {
+  for (const id of ['wisp', 'lancer', 'nimbus', 'mantis', 'ironback']) {
+    W.reset();
+    const p = W.add({ body: id });
+    p.sys.WR = 0.5; p.sys.WL = 0;
+    p.apply();
+    const J = p.J;
+    const lamps = new Set([...J.tipLamps[0], ...J.tipLamps[1]]);
+    for (const w of J.wings) {
+      w.traverse((o) => {
+        if (!o.isMesh) return;
+        // Stores hang from the stations and are the rack's to hide.
+        for (let n = o; n && n !== w; n = n.parent) if (/^st_/.test(n.name)) return;
+        const cut = o.material.userData.haze && o.material.userData.haze.uCut;
+        assert.ok(cut === J.shade.cut || (lamps.has(o) && !o.visible), `${id} ${w.name}: ${o.name} outlives the cut`);
+      });
+    }
+    // And a wing thrown off in a break-up takes its stores along.
+    BREAKUPS.wing(p, 1);
+    const under = (o, a) => { for (let n = o; n; n = n.parent) if (n === a) return true; return false; };
+    for (const h of p.arms.objs) {
+      if (h.st.wing === 'R') assert.ok(under(h.o, J.nodes.wingR) && J.nodes.wingR.parent === S.scene, `${id}: a right store thrown`);
+      if (h.st.wing === 'L') assert.ok(under(h.o, J.root), `${id}: a left store stays`);
+    }
+  }
+});
