@@ -133,7 +133,8 @@ export class Group {
   }
 
   next() {
-    for (const t of this.tubes) if (t.full) return t;
+    // A station marked off went with a cut wing: nothing is fired from it.
+    for (const t of this.tubes) if (t.full && !(t.st && t.st.off)) return t;
     return null;
   }
 
@@ -380,6 +381,7 @@ export class Rack {
       }
       default: {
         if (g.left <= 0 || g.cool > 0) return false;
+        if (!g.next() && g.spare <= 0) return false;
         g.cool = fin(F.cooldown) ? F.cooldown : fin(F.rate) && F.rate > 0 ? 1 / F.rate : 0.4;
         const n = Math.min(Math.max(1, Math.floor(num(F.salvo, 1))), g.left);
         const list = Array.isArray(target) ? target : null;
@@ -671,13 +673,7 @@ export class Rack {
   }
 
   sync(near) {
-    const J = this.p.J || {};
-    const cut = J.shade && J.shade.cut;
-    for (const h of this.objs) {
-      const wing = h.st && h.st.wing;
-      const c = cut ? (wing === 'R' ? num(cut.x, 99) : wing === 'L' ? num(cut.y, 99) : 99) : 99;
-      h.o.scale.setScalar(near && !(h.x > c - 0.4) ? 1 : 0.0001);
-    }
+    for (const h of this.objs) h.o.scale.setScalar(near && !(h.st && h.st.off) ? 1 : 0.0001);
     for (const g of this._all) {
       if (!(g.spin > 0) || !g.pods.length) continue;
       for (const pod of g.pods) {

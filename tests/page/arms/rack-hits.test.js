@@ -105,7 +105,9 @@ test('hung stores: bays hidden, pairs side by side under an ejector beam, far je
   S.cam.position.copy(jet.pos);
   armsFeature.frame(1 / 60);
   assert.ok(q.objs.every((h) => h.o.scale.x === 1));
-  jet.J.shade.cut = { x: 5, y: 99 };
+  // The right wing weak, cut back to 5.2 m: the tip station at 6.45 m goes with it.
+  jet.sys.WR = 0.5;
+  jet.apply();
   armsFeature.frame(1 / 60);
   const small = q.objs.filter((h) => h.o.scale.x < 0.001).map((h) => h.st === jet.J.stations.s1);
   assert.deepEqual(small, [true], 'only the right wing tip station beyond the cut');
