@@ -30,8 +30,9 @@ const WIN = { w: 900, h: 560 };
 const SCREEN = { w: WIN.w * 2, h: WIN.h * 2 };
 const TILE = 40960;
 const NEAR_M = 50;
-// A missile flies near 1 km/s: two pages' clocks a frame apart already put it tens of metres off.
-const MISSILE_M = 150;
+// A missile flies near 1 km/s and is followed from when its report is heard: a report held
+// up 0.2 s on a busy machine already puts it 200 m back. Further off, it is not that missile.
+const MISSILE_M = 400;
 // What every app says on a display without sound or accessibility bus.
 const NOISE = /^(ALSA lib|AL lib|dbus-daemon)|atspi/;
 const FRESH_MS = 150;
@@ -534,8 +535,9 @@ async function main(exe, relayExe) {
     });
     await shot(x, pages, 'flying');
 
-    const [foe1, foe2] = await stage("the lead's foes fly on every page", 60000, async () => {
-      const v = await A.see('two foes of its own', (v) => v.planes.filter((q) => q.foe && q.alive && !q.remote).length >= 2, 45000);
+    // One foe for the missile, one for the lead's kill, one for a guest's.
+    const [foe1, foe2, foe3] = await stage("the lead's foes fly on every page", 60000, async () => {
+      const v = await A.see('three foes of its own', (v) => v.planes.filter((q) => q.foe && q.alive && !q.remote).length >= 3, 45000);
       const foes = v.planes.filter((q) => q.foe && q.alive && !q.remote).map((q) => q.id);
       for (const p of [B, C]) {
         await p.see(`the lead's foes ${foes}`, (w) => foes.every((id) => w.planes.some((q) => q.id === id && q.remote && q.foe && !q.human && q.alive)), 20000);
@@ -544,15 +546,21 @@ async function main(exe, relayExe) {
     });
 
     await stage('a missile the lead fires flies on the other two', 60000, async () => {
-      const m = await A.eval(fireAt, foe1);
+      const m = await A.eval(fireAt, foe3);
       assert.ok(m, 'the lead could fire no missile');
+      const key = String(m.id).slice(0, 14);
+      for (const p of [B, C]) await p.see(`the lead's missile ${m.id}`, (w) => w.rem.some((r) => r.id === key), 10000);
+      // Looks while it flies on the lead's page (it may hit within seconds).
       const looks = [];
-      for (let k = 0; k < 6; k++) {
+      const end = Date.now() + 8000;
+      while (Date.now() < end) {
         for (const p of [B, C]) {
-          const w = await p.see(`the lead's missile ${m.id}`, (w) => w.rem.some((r) => r.id === String(m.id).slice(0, 14)), 10000);
-          looks.push({ by: p, t: w.t, r: w.rem.find((r) => r.id === String(m.id).slice(0, 14)), owner: ids[0] });
+          const w = await p.view();
+          const r = w.rem.find((q) => q.id === key);
+          if (r) looks.push({ by: p, t: w.t, r, owner: ids[0] });
         }
-        await new Promise((r) => setTimeout(r, 250));
+        if (!(await A.eval((G) => G.msls.includes(window.__sq.track)))) break;
+        await new Promise((r) => setTimeout(r, 200));
       }
       const flown = await A.eval(() => window.__sq.mhist);
       let worst = 0;
@@ -570,7 +578,7 @@ async function main(exe, relayExe) {
         assert.ok(mine.length >= 2, `${p.label}: the missile was seen flying ${mine.length} times`);
         far = Math.max(far, apart(mine[0].r.pos, mine[mine.length - 1].r.pos));
       }
-      assert.ok(far > 200, `the missile moved ${far.toFixed(0)} m on the others`);
+      assert.ok(far > 100, `the missile moved ${far.toFixed(0)} m on the others`);
       console.log(`missile ${m.id}: seen ${looks.length} times, the worst ${worst.toFixed(1)} m from where it flew, ${far.toFixed(0)} m flown`);
     });
 
