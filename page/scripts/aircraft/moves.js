@@ -126,7 +126,7 @@ export function runMove(p, dt, I) {
 }
 
 // Hold timers: Z's (push-to-talk reads it), the squad tap's, and how long the
-// player's move has been ready.
+// player's move has been ready (0 until the player's flying has seen it ready).
 const hold = { z: 0, tap: 0, ready: 0 };
 
 // True while Z has been held longer than a tap: push-to-talk in a squad.
@@ -199,7 +199,7 @@ function hud(h) {
     if (me.mv.on) {
       ON_LINE[0] = onText(M, me.mv.t);
       h.timers.push(ON_LINE);
-    } else if (ready(me) && hold.ready < READY_SHOWN) {
+    } else if (ready(me) && hold.ready > 0 && hold.ready < READY_SHOWN) {
       const T = textsOf(M);
       READY_LINE[0] = pad.on ? T.rb : T.z;
       h.timers.push(READY_LINE);
