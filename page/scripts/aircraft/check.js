@@ -5,7 +5,7 @@
 import { FLIGHT, LAWS } from './laws.js';
 import { ENGINES } from './engines.js';
 import { STYLES } from './tactics.js';
-import { MOVES } from './moves.js';
+import { MOVES, moveFaults } from './moves.js';
 import { EFFECTS, BREAKUPS } from './damage.js';
 import { COCKPITS } from './cockpit.js';
 
@@ -97,6 +97,13 @@ export function problems(d) {
   if (d.moves !== undefined && !entry(d.moves, MOVES, true)) bad('moves', named(d.moves, MOVES));
   // A move of its own is called inside the flight step and by computer pilots.
   if (isRec(d.moves)) for (const k of ['use', 'step', 'end', 'ai']) if (d.moves[k] !== undefined && !isFn(d.moves[k])) bad('moves.' + k, 'must be a function');
+  // A time that is not above 0 never ends the move; a cool-down below 0 is always ready.
+  if (isRec(d.moves)) {
+    for (const f of moveFaults(d.moves)) {
+      const [path, ...text] = f.split(' ');
+      if (!/^moves\.(use|step|end|ai) /.test(f)) bad(path, text.join(' '));
+    }
+  }
 
   const ai = isRec(d.ai) ? d.ai : {};
   if (d.ai !== undefined && !isRec(d.ai)) bad('ai', 'must be a record');

@@ -67,6 +67,8 @@ test('problems on broken definitions, with their exact texts', () => {
         'example: ai.style is "[object Object]"; use one of turn, boom, brawl, stalk, siege, or a function']],
     ['a move of its own is called, so its members must be functions', w(d => { d.moves = { name: 'Hop', use: true, step() {} }; }),
       ['example: moves.use must be a function']],
+    ['a move that would never end or always be ready', w(d => { d.moves = { name: 'Hop', time: NaN, cool: -1, use() { return true; } }; }),
+      ['example: moves.time must be a number of seconds above 0', 'example: moves.cool must be a number of seconds, 0 or more']],
     ['cockpit', w(d => { d.cockpit = { eye: [0, 1], style: 'open' }; }),
       ["example: cockpit.eye must be [x, y, z], where the pilot's eyes are",
         'example: cockpit.style is "open"; use one of classic, glass, bubble, steam, tub, facet, deck, halo, or a function']],
