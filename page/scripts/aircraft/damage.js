@@ -421,7 +421,7 @@ export const BREAKUPS = Object.freeze({
 
 // What this module says on the radio, for the voice packs: speaker, pack, calls
 // ("|" splits phrases).
-export const DAMAGE_LINES = Object.freeze([
+export const LINES = Object.freeze([
   { voice: 'Skarvel Two', pack: 'core', words: [ENGINE_OUT, LEFT_OUT, RIGHT_OUT, WING_OUT, LEAKING, BURNING] },
   { voice: 'Tower', pack: 'core', words: ['Skarvel One, Tower.', 'Come on home now.',
     ...[...new Set(Array.from({ length: 281 }, (_, i) => dur(20 + i)))].map((t) => "You've got about " + t + ' of engine left.')] },
