@@ -49,6 +49,10 @@ describe('the HUD laid out on the real page', () => {
   // Everything up at once, two frames stepped; the rectangles, and the jet's box on screen.
   const busy = () => h.eval(async () => {
     const me = G.me;
+    // The hidden line is set by hand: the radio talk, which would end it with nobody
+    // hunting the player, is held for the picture.
+    const { chatter } = await import('/scripts/features/chatter.js');
+    chatter.off = true;
     G.call('Overlord', 'Skarvel, two bandits north of you, angels twelve, closing fast.', { pri: true });
     G.S.tipT = 5; G.S.armT = 2; G.S.hiddenBy = 'CLOUD'; G.setVision(2); G.S.note = ['CLAIM THE LEAD BANDIT'];
     G.S.cleared = 1; G.S.lull = 30; me.sys.WL = 0.5; me.leak = true;
