@@ -133,7 +133,10 @@ for kind in $sanitizers; do
       # waits for that home screen too; its fixture page runs here. So do the film
       # saved as a video and the squad's game, both flown on the game's page; the
       # rooms and links under them run here in app.squad_link and app.rooms_stress.
-      sanitized address build-asan -- -E '_fuzz$|^app[.](real_page|boot_steps_game|film_video|squad_game)$' ;;
+      # The picture-flip element is built uninstrumented (GStreamer loads it), so its
+      # test holds no instrumented code of ours, only GStreamer and GLib, whose
+      # library constructor keeps 16 KB to the end.
+      sanitized address build-asan -- -E '_fuzz$|^app[.](real_page|boot_steps_game|film_video|squad_game)$|^VideoFlipPlugin[.]' ;;
     thread)
       if tsan_works; then
         # Only what has threads of its own: rooms, transport and the relay they talk to.
