@@ -54,7 +54,14 @@ std::shared_ptr<T> loop_owned(T* p, void (*unref)(T*)) {
 }
 
 void unref_reply(WebKitScriptMessageReply* r) { webkit_script_message_reply_unref(r); }
-void unref_context(JSCContext* c) { g_object_unref(c); }
+}  // namespace
+
+// Whichever thread drops the last copy, the context goes on the event loop.
+ReplyContext::~ReplyContext() {
+  if (JSCContext* c = held.release()) post_to_event_loop([c] { g_object_unref(c); });
+}
+
+namespace {
 
 class PageChannel final : public Channel {
  public:
@@ -147,7 +154,7 @@ Bridge::Bridge(WebKitWebView* view, Window* window, CommandHandler handler, std:
       handler_(std::move(handler)),
       token_(std::move(token)),
       granted_(granted),
-      reply_context_(loop_owned(jsc_context_new(), unref_context)) {}
+      reply_context_(std::make_shared<ReplyContext>()) {}
 
 Bridge::~Bridge() = default;
 
@@ -174,13 +181,20 @@ void Bridge::attach(WebKitUserContentManager* content) {
 }
 
 void Bridge::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  // Only the reply outlives this handler. The message, and the engine's own
-  // context it lives in, are the engine's: it releases that context on a timer
-  // of its own, so answers are made in a context of ours instead.
+  // The engine turns an answer into bytes with the one context it keeps for
+  // script messages, the one the message lives in: a value of any other
+  // context (another virtual machine) would be read under the wrong machine's
+  // lock and corrupt its heap. That context is the engine's to drop while
+  // nobody else holds it, so the bridge holds the latest one, and an answer
+  // given later is made in whichever context the latest message came in.
+  if (JSCContext* context = jsc_value_get_context(message); context && context != reply_context_->held.get())
+    reply_context_->held.reset(JSC_CONTEXT(g_object_ref(context)));
   webkit_script_message_reply_ref(reply);
   auto held_reply = loop_owned(reply, unref_reply);
-  Responder respond = once_responder([held_reply, context = reply_context_](const std::string& text) {
-    GRef<JSCValue> value = adopt(jsc_value_new_string(context.get(), text.c_str()));
+  Responder respond = once_responder([held_reply, contexts = reply_context_](const std::string& text) {
+    JSCContext* context = contexts->held.get();
+    if (!context) return webkit_script_message_reply_return_error_message(held_reply.get(), "no context");
+    GRef<JSCValue> value = adopt(jsc_value_new_string(context, text.c_str()));
     webkit_script_message_reply_return_value(held_reply.get(), value.get());
   });
 

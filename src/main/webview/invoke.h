@@ -2,6 +2,7 @@
 // The invoke bridge: turns the page's messages and raw-body posts into Calls,
 // answers them once, and carries channel messages to the page in order.
 #include "bridge.h"
+#include "webview/gobject.h"
 #include "webview/message_text.h"
 
 #include <webkit2/webkit2.h>
@@ -17,6 +18,13 @@ namespace skarvel::webview {
 
 // Reads large call texts one at a time on a thread of its own (see invoke.cpp).
 class CallReader;
+
+// The engine's context the latest call came in, where answers are made.
+// Used on the event-loop thread only; released there too.
+struct ReplyContext {
+  GRef<JSCContext> held;
+  ~ReplyContext();
+};
 
 class Bridge : public std::enable_shared_from_this<Bridge> {
  public:
@@ -72,7 +80,7 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
   std::vector<std::pair<std::int64_t, std::string>> pending_;
   bool flush_posted_ = false;
   std::deque<std::shared_ptr<Incoming>> incoming_;  // JSON calls in the order they came
-  std::shared_ptr<JSCContext> reply_context_;  // answers to the page's calls are made in it
+  std::shared_ptr<ReplyContext> reply_context_;  // answers to the page's calls are made in it
   std::unique_ptr<CallReader> reader_;         // started with the first large call
 };
 
