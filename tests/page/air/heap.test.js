@@ -30,8 +30,14 @@ test('100,000 steps of the air law with 30 other jets leave the heap flat', () =
     }
   };
   n(20000);
-  const before = used();
-  n(100000);
-  const grown = used() - before;
-  assert.ok(grown < 64 * 1024, `heap grew by ${(grown / 1024).toFixed(0)} KB`);
+  // Two windows: what the law kept grows in both, while a collection the engine put off
+  // (beside a loaded suite) shows in one.
+  const grew = [];
+  for (let w = 0; w < 2; w++) {
+    const before = used();
+    n(50000);
+    grew.push(used() - before);
+  }
+  const grown = Math.min(...grew);
+  assert.ok(grown < 32 * 1024, `heap grew by ${grew.map((g) => (g / 1024).toFixed(0)).join(' and ')} KB`);
 });
