@@ -7,6 +7,7 @@ import { S } from '../core/state.js';
 import { plug } from '../core/plug.js';
 import { clamp, random, Y } from '../core/math.js';
 import { Plane, auth, stock, up } from '../sim/plane.js';
+import { replacePlane as replace } from '../sim/replace.js';
 import { gearH } from '../sim/player.js';
 import { groundH } from '../render/world.js';
 import { nearest, world, HB } from '../world/base.js';
@@ -84,30 +85,6 @@ function byId(id) {
 
 // Seconds a plane has been dead, counting on after its wreck went in.
 const deadFor = (p) => (fin(p.dead) ? p.dead : 0) + (p.gone && fin(p.gt) ? p.gt : 0);
-
-function dispose(p) {
-  try { p.dispose(); } catch (err) { console.error(err); }
-}
-
-// Puts n where the plane with its id stood (or at the end); every other plane of that
-// id is disposed, so an id is never flown twice.
-function replace(n) {
-  const list = S.planes;
-  let at = -1;
-  for (let i = list.length - 1; i >= 0; i--) {
-    const q = list[i];
-    if (q === n || q.id !== n.id) continue;
-    dispose(q);
-    if (S.target === q) S.target = null;
-    if (S.mine === q) S.mine = null;
-    if (S.focus === q) S.focus = null;
-    if (at >= 0) list.splice(at, 1);
-    at = i;
-  }
-  if (at >= 0) list[at] = n;
-  else list.push(n);
-  return n;
-}
 
 // The spare: a jet like the lost one, on its stand at the base nearest the player,
 // rolling out of it with its gear down.

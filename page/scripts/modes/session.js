@@ -3,6 +3,7 @@
 import { S, key, net, rec, camQ } from '../core/state.js';
 import { each, emit } from '../core/plug.js';
 import { Plane, stock } from '../sim/plane.js';
+import { replacePlane as replace } from '../sim/replace.js';
 import { gearH, lineUp } from '../sim/player.js';
 import { clearMunitions } from '../arms/sim.js';
 import { craft } from '../aircraft/index.js';
@@ -45,24 +46,6 @@ function dispose(o) {
 // Heading of a direction (x, z): the compass angle whose direction is (sin h, −cos h).
 const headingOf = (f) => Math.atan2(f.x, -f.z);
 
-// Puts p where the plane with its id stood in the list (or at the end): the old one
-// and any other plane of that id are disposed, so an id is never flown twice.
-function replace(p) {
-  const list = S.planes;
-  let at = -1;
-  for (let i = list.length - 1; i >= 0; i--) {
-    const q = list[i];
-    if (q === p || q.id !== p.id) continue;
-    dispose(q);
-    if (S.target === q) S.target = null;
-    if (S.mine === q) S.mine = null;
-    if (at >= 0) list.splice(at, 1);
-    at = i;
-  }
-  if (at >= 0) list[at] = p;
-  else list.push(p);
-  return p;
-}
 
 export function clearAll() {
   for (const p of S.planes) dispose(p);
