@@ -303,6 +303,14 @@ export function liveSet(id) {
   return s;
 }
 export const liveCount = () => lives.size;
+// A squad member's live receiver ended and forgotten (the member left).
+export function dropLive(id) {
+  const key = String(id).slice(0, 64);
+  const s = lives.get(key);
+  if (!s) return;
+  s.end();
+  lives.delete(key);
+}
 
 // The last transmission's times, for the tests: open, each phrase's start and end, close.
 export const plan = { open: 0, starts: [], ends: [], close: 0 };
