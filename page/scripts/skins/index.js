@@ -3,14 +3,14 @@
 // thumbnail).
 import { kit, sw } from './kit.js';
 import classic, { paintClassic } from './classic.js';
-import military from './military.js';
-import anime from './anime.js';
-import punk from './punk.js';
-import scifi from './scifi.js';
-import fantasy from './fantasy.js';
-import soft from './soft.js';
-import hard from './hard.js';
-import wild from './wild.js';
+import military, { FONTS as F1 } from './military.js';
+import anime, { FONTS as F2 } from './anime.js';
+import punk, { FONTS as F3 } from './punk.js';
+import scifi, { FONTS as F4 } from './scifi.js';
+import fantasy, { FONTS as F5 } from './fantasy.js';
+import soft, { FONTS as F6 } from './soft.js';
+import hard, { FONTS as F7 } from './hard.js';
+import wild, { FONTS as F8 } from './wild.js';
 
 export { sw };
 
@@ -22,12 +22,92 @@ export function gather(files) {
   return SETS.flatMap((set) => all.filter((s) => s && s.set === set));
 }
 
-export const SKINS = Object.freeze(gather([classic, military, anime, punk, scifi, fantasy, soft, hard, wild]));
+// The page address is read once at load; with the test flag a faulty scheme file
+// stops the page. Read here, not from the shared state, which paints jets itself.
+function testFlag() {
+  try {
+    const q = globalThis.location && globalThis.location.search;
+    return typeof q === 'string' && new URLSearchParams(q).has('test');
+  } catch {
+    return false;
+  }
+}
+
+const held = (v, lo, d) => (typeof v === 'number' && Number.isFinite(v) ? Math.min(1, Math.max(lo, v)) : d);
+const PHYS_LEVEL = ['clearcoat', 'clearcoatRoughness', 'iridescence'];
+
+// The physical-material options a scheme may set, checked; a fresh copy each time it
+// is read, so no two materials share (or change) one record's film range.
+function physOf(p) {
+  if (!p || typeof p !== 'object') return null;
+  const o = {};
+  for (const k of PHYS_LEVEL) if (typeof p[k] === 'number' && Number.isFinite(p[k])) o[k] = held(p[k], 0, 0);
+  if (typeof p.iridescenceIOR === 'number' && Number.isFinite(p.iridescenceIOR)) o.iridescenceIOR = Math.min(2.333, Math.max(1, p.iridescenceIOR));
+  const r = p.iridescenceThicknessRange;
+  if (Array.isArray(r) && r.length === 2 && r.every((v) => typeof v === 'number' && Number.isFinite(v) && v >= 0)) o.iridescenceThicknessRange = [r[0], r[1]];
+  return Object.keys(o).length ? o : null;
+}
+
+const REQUIRED = ['id', 'name', 'set', 'sw'];
+
+// Checks the records of the scheme files in file order: a record lacking id, name,
+// set or swatch text, or reusing an earlier id, is reported and left out; the others
+// are held (roughness and metalness to 0..1, physical options copied per material)
+// and ordered by set.
+export function load(files) {
+  const seen = new Set(), good = [], faults = [];
+  for (const r of files.flat()) {
+    if (!r || typeof r !== 'object') { faults.push('a scheme file holds something that is not a record'); continue; }
+    const name = typeof r.id === 'string' && r.id ? r.id : '(no id)';
+    const lack = REQUIRED.filter((k) => typeof r[k] !== 'string' || !r[k]);
+    if (lack.length) { faults.push(`${name}: ${lack.join(', ')} missing`); continue; }
+    if (seen.has(r.id)) { faults.push(`${r.id}: id is already used by an earlier scheme`); continue; }
+    seen.add(r.id);
+    const o = { ...r, rough: held(r.rough, 0, 0.48), metal: held(r.metal, 0, 0.28) };
+    delete o.phys;
+    const p = physOf(r.phys);
+    if (p) Object.defineProperty(o, 'phys', { get: () => physOf(p), enumerable: true });
+    good.push(Object.freeze(o));
+  }
+  if (faults.length) console.error(faults.join('\n'));
+  return { skins: gather([good]), faults };
+}
+
+const loaded = load([classic, military, anime, punk, scifi, fantasy, soft, hard, wild]);
+export const SKINS = Object.freeze(loaded.skins);
+export const faults = loaded.faults;
+if (testFlag() && faults.length) throw new Error(faults.join('\n'));
 
 const index = new Map(SKINS.map((s) => [s.id, s]));
+const GREY = SKINS.find((s) => s.id === 'grey') || SKINS[0];
 
 // A scheme by id; anything else (the enemy greys too) is the first, grey.
 export function byId(id) { return index.get(id) || SKINS[0]; }
+
+// The fonts and texts the schemes write, so text can wait for them.
+const TEXTS = [F1, F2, F3, F4, F5, F6, F7, F8].flat();
+
+// Settles once every font the schemes write with has loaded (the Japanese glyphs
+// too) or after `ms`, whichever comes first; never fails. Called before the first
+// jet is painted, since a texture drawn in a stand-in font is kept as it is.
+export function fonts(doc = globalThis.document, ms = 4000) {
+  const f = doc && doc.fonts;
+  if (!f || typeof f.load !== 'function') return Promise.resolve(false);
+  let timer;
+  const late = new Promise((ok) => { timer = setTimeout(() => ok(false), ms); });
+  const all = Promise.all(TEXTS.map(([font, t]) => Promise.resolve().then(() => f.load(font, t)).catch(() => null)))
+    .then(() => f.ready).then(() => true, () => false);
+  return Promise.race([all, late]).finally(() => clearTimeout(timer));
+}
+
+// A scheme whose painting throws is reported once, then painted grey.
+const broken = new Set();
+function broke(s, what, err) {
+  const key = s.id + ' ' + what;
+  if (broken.has(key)) return;
+  broken.add(key);
+  console.error(`${s.id}: its ${what} failed and it is painted grey: ${err && err.message ? err.message : err}`);
+}
 
 // Park–Miller minimal standard generator; the product stays exact in a double.
 export function dice(n) {
@@ -48,13 +128,18 @@ export function paintSkin(x, W, H, side, sc, R) {
     return;
   }
   const k = kit(x, W, H, side, dice(77));
-  const own = Object.create(s);
-  own.glow = (kk = k) => { if (typeof s.glow === 'function') { kk.reseed(dice(77)); s.glow.call(own, kk); } };
+  // Defined, not assigned: the record is frozen, and assigning would not shadow it.
+  const own = Object.create(s, { glow: { value: (kk = k) => { if (typeof s.glow === 'function') { kk.reseed(dice(77)); s.glow.call(own, kk); } } } });
+  let ok = true;
   try {
     s.draw.call(own, k);
+  } catch (err) {
+    ok = false;
+    broke(s, 'paint', err);
   } finally {
     k.end();
   }
+  if (!ok) paintClassic(x, W, H, side, GREY, typeof R === 'function' ? R : dice(17));
 }
 
 // What shines in the dark, on black.
@@ -65,11 +150,20 @@ export function paintGlow(x, W, H, side, sc) {
   x.restore();
   if (!sc || typeof sc.glow !== 'function') return;
   const k = kit(x, W, H, side, dice(77));
+  let ok = true;
   try {
     sc.glow(k);
+  } catch (err) {
+    ok = false;
+    broke(sc, 'glow', err);
   } finally {
     k.end();
   }
+  if (ok) return;
+  x.save();
+  x.fillStyle = '#000';
+  x.fillRect(0, 0, W, H);
+  x.restore();
 }
 
 // The outline of the reference jet from above (right half, nose first).

@@ -96,21 +96,22 @@ export function kit(x, W, H, side, source) {
       x.translate(u, v);
       if (rot) x.rotate(rot);
       if (Array.isArray(s)) x.scale(s[0], s[1]); else if (s !== undefined && s !== 1) x.scale(s, s);
-      f(x);
-      x.restore();
+      try { f(x); } finally { x.restore(); }
     },
     // Top view: once as given and once mirrored across the centreline; side view once.
+    // (`at`, `both` and `alpha` restore the canvas even when f throws, so a broken
+    // scheme can be painted over.)
     both(f) {
       f(1);
       if (side) return;
-      x.save(); x.scale(-1, 1); f(-1); x.restore();
+      x.save(); x.scale(-1, 1);
+      try { f(-1); } finally { x.restore(); }
     },
     alpha(a, f, mode) {
       x.save();
       x.globalAlpha *= a;
       if (mode) x.globalCompositeOperation = mode;
-      f();
-      x.restore();
+      try { f(); } finally { x.restore(); }
     },
     star(u, v, r, c, n = 5, q = 0.45, rot = 0) {
       const pts = [];
