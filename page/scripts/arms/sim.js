@@ -221,7 +221,7 @@ export function drop(m) {
   if (m.mesh && m.mesh.parent) m.mesh.parent.remove(m.mesh);
   if (m.pl) freeFlame(m.pl);
   if (m.chute && m.chute.parent) m.chute.parent.remove(m.chute);
-  endTrail(m, S.time);
+  endTrail(m, false);
   m.mesh = null; m.pl = null; m.chute = null;
 }
 
