@@ -143,7 +143,7 @@ export async function mic(ask) {
   }
   if (ask) store.set('mic', true);
   try {
-    await ptt.enable(net.code);
+    await ptt.enable(room.voice);
     voiceOn = true;
     $('micb').textContent = 'Turn off squad voice';
     $('micm').textContent = 'Voice is on. Hold Z, or LB on a controller, to talk.';
