@@ -148,7 +148,7 @@ function settings() {
     vvo: store.get('vvo', 1), vmu: store.get('vmu', 1),
   });
   setVoice(S.voice);
-  initComms({ quality: sigQ, busy: () => ptt.ptt.talking || ptt.ptt.who.size > 0 });
+  initComms({ quality: sigQ, busy: () => ptt.ptt.talking || ptt.sounding() });
   $('cs').value = store.get('cs', '');
   S.gameId = store.get('gm', 'last');
 }
