@@ -68,6 +68,18 @@ async function check(exe, relayExe) {
       console.log(`link: ${p.label} ${s.sqping}`);
     }
 
+    // Long presences arrive whole: a guest's (through the host to the other guests) and the
+    // host's, up to 60,000 characters, the longest the game's hostile checks send.
+    for (const [i, sender] of [[1, guests[0]], [0, host]]) {
+      for (const n of [8000, 30000, 60000]) {
+        await sender.must({ do: 'pad', chars: n });
+        for (const p of four) {
+          if (p !== sender) await p.until(`${sender.label}'s presence of ${n} characters`, (s) => s.pads[ids[i]] >= n, SEE_TIME);
+        }
+      }
+      await sender.must({ do: 'pad', chars: 0 });
+    }
+
     // A fifth is turned away with the player's text, and the squad stays four.
     const turned = await fifth.ask({ do: 'join', code }, SQUAD_TIME);
     assert.equal(turned.error, 'That squad is full.');

@@ -11,7 +11,7 @@ const wall = () => performance.timeOrigin + performance.now();
 const text = (e) => (e && e.message ? String(e.message) : String(e));
 
 // What the test reads: the squad as this page sees it, sent whenever it changes.
-const seen = { roles: [], left: [], dropped: 0, events: 0 };
+const seen = { roles: [], left: [], dropped: 0, events: 0, pads: {} };
 let quiet = false;
 let last = '';
 
@@ -22,6 +22,8 @@ const MAX_SAMPLES = 20000;
 room.initNet({
   lobby() {},
   state(peer, p) {
+    // The longest whole padding heard from each peer: a long presence arrives entire or not at all.
+    if (p && typeof p.pad === 'string' && p.pad.length === p.pn && !(seen.pads[peer] >= p.pn)) seen.pads[peer] = p.pn;
     if (peer !== bench.from || !p || !Number.isFinite(p.t) || p.t === bench.lastT) return;
     bench.lastT = p.t;
     if (bench.presence.length < MAX_SAMPLES) bench.presence.push(wall() - p.t);
@@ -126,6 +128,13 @@ const DO = {
   },
   async figures() {
     return { presence: bench.presence, event: bench.event };
+  },
+  // Pads every presence from now on with `chars` characters (0: none), as a long one would be.
+  async pad(c) {
+    const n = Math.max(0, Math.min(70000, Math.floor(Number(c.chars) || 0)));
+    st.pad = n ? 'P'.repeat(n) : null;
+    st.pn = n || null;
+    return { n };
   },
   async loud() {
     quiet = false;
