@@ -192,10 +192,11 @@ export function drawBeams(dt) {
   if (!mesh && (S.fxs || S.scene)) make(S.fxs || S.scene);
   drawn = 0;
   if (cam && cam.matrixWorld) _inv.copy(cam.matrixWorld).invert();
+  // Every line has had its frame, drawn or not, so an older one than the ten cannot stay.
+  for (let i = 0; i < lines.length; i++) lines[i].shown = true;
   const from = Math.max(0, lines.length - DRAWN);
   for (let i = from; i < lines.length; i++) {
     const L = lines[i];
-    L.shown = true;
     if (!cam || !cam.matrixWorld || !cut(L, cam)) continue;
     if (A) put(drawn, L);
     drawn++;
