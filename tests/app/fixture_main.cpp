@@ -82,5 +82,10 @@ bool fixture_dispatch(skarvel::CommandContext& context, skarvel::Call&& call) {
 
 }  // namespace
 
-// WebKit's fake capture devices stand in for a microphone, which a virtual display lacks.
-int main() { return skarvel::start(fixture_dispatch, {.mock_capture_devices = true}); }
+// WebKit's fake capture devices stand in for a microphone, which a virtual display lacks;
+// the microphone question is answered Allow, or as SKARVEL_FIXTURE_MIC says ("allow", "deny").
+int main() {
+  const char* mic = std::getenv("SKARVEL_FIXTURE_MIC");
+  bool allow = !mic || std::string(mic) != "deny";
+  return skarvel::start(fixture_dispatch, {.mock_capture_devices = true, .mic_answer = allow});
+}

@@ -4,6 +4,7 @@
 #include "webview/gobject.h"
 #include "webview/invoke.h"
 #include "webview/media_plugins.h"
+#include "webview/mic_dialog.h"
 #include "webview/origin.h"
 #include "webview/scheme.h"
 #include "webview/webview.h"
@@ -57,9 +58,14 @@ std::string random_token() {
   return token;
 }
 
+// The app's data folder: the page's local storage and database, and what the shell keeps.
+std::filesystem::path data_folder(const Config& config) {
+  return std::filesystem::path(g_get_user_data_dir()) / config.identifier;
+}
+
 // Persistent storage for the page's local storage and database, per application.
 WebKitWebContext* new_context(const Config& config) {
-  std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / config.identifier;
+  std::filesystem::path data = data_folder(config);
   std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / config.identifier;
   GRef<WebKitWebsiteDataManager> manager = adopt(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
@@ -123,18 +129,22 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   return TRUE;
 }
 
-// The microphone for push-to-talk, for the app's own page only; nothing else.
-// WebKit says nothing of which frame asks: it refuses frames of other origins
-// itself, unless the page delegates the microphone to one with allow=.
-gboolean permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+// The microphone for push-to-talk, for the app's own page only, once the player
+// has allowed it; nothing else. WebKit says nothing of which frame asks: it
+// refuses frames of other origins itself, unless the page delegates the
+// microphone to one with allow=.
+gboolean permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer mic) {
   const char* uri = webkit_web_view_get_uri(view);
   bool ours = uri && is_app_uri(uri);
   bool allow = false;
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-    allow = ours && webkit_user_media_permission_is_for_audio_device(media) &&
-            !webkit_user_media_permission_is_for_video_device(media) &&
-            !webkit_user_media_permission_is_for_display_device(media);
+    if (ours && webkit_user_media_permission_is_for_audio_device(media) &&
+        !webkit_user_media_permission_is_for_video_device(media) &&
+        !webkit_user_media_permission_is_for_display_device(media)) {
+      static_cast<MicDialog*>(mic)->request(request);
+      return TRUE;
+    }
   } else if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
     allow = ours;  // device names, so the page can tell microphones apart
   }
@@ -274,7 +284,9 @@ void run(const ShellSettings& settings) {
   apply_settings(view, wc, settings.test);
   paint_background(window, view, wc.background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
-  g_signal_connect(view, "permission-request", G_CALLBACK(permission_request), nullptr);
+  // Asked over the window; it outlives the view, which goes with the window inside the loop.
+  MicDialog mic(win, mic_answer_file(data_folder(config)), settings.test.mic_answer);
+  g_signal_connect(view, "permission-request", G_CALLBACK(permission_request), &mic);
 
   GtkShellWindow shell_window(win);
   const auto& granted = config.capability.windows;

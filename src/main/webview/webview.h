@@ -26,6 +26,8 @@ struct TestHooks {
   // WebKit's fake microphone and camera, so that capture can be checked where
   // there is no device (a virtual display).
   bool mock_capture_devices = false;
+  // Answers the microphone question as soon as its dialog shows: true Allow, false Don't allow.
+  std::optional<bool> mic_answer;
 };
 
 struct ShellSettings {
