@@ -278,6 +278,20 @@ test('trails: puffs while burning and for the tail, vapour from 0.6 s unpowered,
   trail(R, j, { trail: 'smoke' }, j.arm.motor, v3(NaN, 0, 0), v3(0, 2000, 0), 40, 1, DT);
   assert.equal(R.puffs.length, 0);
   assert.ok(Object.isFrozen(TRAILS));
+  // The same through the flight: a glide bomb dropped from a jet.
+  clearMunitions();
+  const me = F.addMe({ x: 10000, y: 3000, z: 20000, h: 0, sp: 250 });
+  const live = S.parts;
+  S.parts = R.P;
+  try {
+    const b = launch(F.arm('keystone'), me, null, { quiet: true });
+    let first = 0;
+    for (let i = 0; i < 150 && !first; i++) { R.clear(); munitions(DT); if (R.puffs.some((q) => q.a === 0.2 && q.alb === 1)) first = b.t; }
+    assert.ok(first > 0.6 && first < 1.5, `a dropped glide bomb's vapour from ${first} s`);
+  } finally {
+    S.parts = live;
+    clearMunitions();
+  }
 });
 
 test('a wisp ribbon fades 2.5 s after its munition goes, then waits in the pool (40 kept)', () => {
