@@ -143,6 +143,30 @@ export default Object.freeze([
     },
   },
   {
+    id: 'manga', name: 'Manga ink', set: 'Anime', sw: sw('#f6f4ee', '#16151a', '#f6f4ee', '#16151a'), rough: 0.55, clean: true,
+    draw(k) {
+      k.fill('#f6f4ee');
+      // The dots grow from nothing to full size over eleven metres; ahead of the
+      // start the growth is negative, so it is held at 0 and those dots are skipped.
+      const grow = k.side ? (u) => (u + 3) / 11 : (u, v) => (v + 2) / 11;
+      k.dots(0.17, 0.085, '#16151a', (u, v) => Math.min(1, Math.max(0, grow(u, v))));
+      if (k.side) {
+        k.poly([[-6.5, -3], [-5.6, -3], [-7.4, 2.5], [-8.3, 2.5]], '#16151a');
+        k.poly([[1.5, -4], [2.1, -4], [0.4, 2.5], [-0.2, 2.5]], '#16151a');
+        return;
+      }
+      k.poly([[-7, 0.6], [7, 0.6], [7, 0.78], [-7, 0.78]], '#16151a');
+      k.both((s) => panel(k, s > 0
+        ? { hair: '#1a1420', dark: '#0d0a10', light: '#5a5560', eye: '#2a2a2a', eye2: '#9a9a9a', back: 'long', bangs: 'straight', mood: 'calm' }
+        : { hair: '#ffffff', dark: '#d8d8d8', light: '#ffffff', eye: '#1a1420', eye2: '#7a7a7a', back: 'spiky', bangs: 'spiky', mood: 'fierce' }));
+      const fx = { font: JP, edge: '#ffffff', ew: 0.2 };
+      k.text('ゴ', -0.62, -5.8, 1.1, '#111', { ...fx, rot: -0.2 });
+      k.text('ォ', 0.35, -4.7, 1.0, '#111', { ...fx, rot: 0.12 });
+      k.text('ォ', -0.3, -3.5, 1.2, '#111', { ...fx, rot: -0.08 });
+      k.text('!!', 0.4, -2.2, 1.1, '#111', { ...fx, rot: 0.2 });
+    },
+  },
+  {
     id: 'magical', name: 'Starlight heroine', set: 'Anime', sw: sw('#ffb6d9', '#e58bd8', '#9a6ee8', '#ffe27a'), rough: 0.26, clean: true,
     phys: { clearcoat: 1, clearcoatRoughness: 0.08 },
     draw(k) {
@@ -213,30 +237,6 @@ export default Object.freeze([
           k.line([[3.75 + Math.cos(a) * 2.08, 2.7 + Math.sin(a) * 2.08], [3.75 + Math.cos(a) * 2.32, 2.7 + Math.sin(a) * 2.32]], 0.05, '#f2c84b');
         }
       });
-    },
-  },
-  {
-    id: 'manga', name: 'Manga ink', set: 'Anime', sw: sw('#f6f4ee', '#16151a', '#f6f4ee', '#16151a'), rough: 0.55, clean: true,
-    draw(k) {
-      k.fill('#f6f4ee');
-      // The dots grow from nothing to full size over eleven metres; ahead of the
-      // start the growth is negative, so it is held at 0 and those dots are skipped.
-      const grow = k.side ? (u) => (u + 3) / 11 : (u, v) => (v + 2) / 11;
-      k.dots(0.17, 0.085, '#16151a', (u, v) => Math.min(1, Math.max(0, grow(u, v))));
-      if (k.side) {
-        k.poly([[-6.5, -3], [-5.6, -3], [-7.4, 2.5], [-8.3, 2.5]], '#16151a');
-        k.poly([[1.5, -4], [2.1, -4], [0.4, 2.5], [-0.2, 2.5]], '#16151a');
-        return;
-      }
-      k.poly([[-7, 0.6], [7, 0.6], [7, 0.78], [-7, 0.78]], '#16151a');
-      k.both((s) => panel(k, s > 0
-        ? { hair: '#1a1420', dark: '#0d0a10', light: '#5a5560', eye: '#2a2a2a', eye2: '#9a9a9a', back: 'long', bangs: 'straight', mood: 'calm' }
-        : { hair: '#ffffff', dark: '#d8d8d8', light: '#ffffff', eye: '#1a1420', eye2: '#7a7a7a', back: 'spiky', bangs: 'spiky', mood: 'fierce' }));
-      const fx = { font: JP, edge: '#ffffff', ew: 0.2 };
-      k.text('ゴ', -0.62, -5.8, 1.1, '#111', { ...fx, rot: -0.2 });
-      k.text('ォ', 0.35, -4.7, 1.0, '#111', { ...fx, rot: 0.12 });
-      k.text('ォ', -0.3, -3.5, 1.2, '#111', { ...fx, rot: -0.08 });
-      k.text('!!', 0.4, -2.2, 1.1, '#111', { ...fx, rot: 0.2 });
     },
   },
 ]);

@@ -123,14 +123,14 @@ test('a wearer put back into a scene wears its set again; a material with no set
   });
 });
 
-test('the scheme list: thirteen classic records by set, grey first and for anything unknown', () => {
-  assert.equal(SKINS.length, 13);
+test('the scheme list: records by set, grey first and for anything unknown, thirteen of them classic', () => {
   assert.equal(SKINS[0].id, 'grey');
   assert.equal(new Set(SKINS.map((s) => s.id)).size, SKINS.length);
   for (const s of SKINS) {
     assert.ok(SETS.includes(s.set) && typeof s.name === 'string' && s.sw.startsWith('linear-gradient(120deg,'), s.id);
-    assert.ok(Array.isArray(s.pal) || Array.isArray(s.fade), s.id);
+    assert.ok(Array.isArray(s.pal) || Array.isArray(s.fade) || typeof s.draw === 'function', s.id);
   }
+  assert.equal(SKINS.filter((s) => typeof s.draw !== 'function').length, 13);
   const order = SKINS.map((s) => SETS.indexOf(s.set));
   assert.deepEqual(order, [...order].sort((a, b) => a - b));
   for (const id of ['foe', 'ace', 'nope', undefined, null, 7]) assert.equal(byId(id).id, 'grey');
@@ -158,7 +158,7 @@ test('a classic scheme paints the same pattern on the jet and on its thumbnail',
     assert.ok(jx.every((e) => e.op !== 'fill' || e.pts.every((p) => Number.isFinite(p[0]) && Number.isFinite(p[1]))));
   }
   // Both views of every classic scheme paint without fault and start from the ground.
-  for (const s of SKINS) {
+  for (const s of SKINS.filter((c) => typeof c.draw !== 'function')) {
     for (const [W, H, side] of [[2048, 2048, 0], [2048, 1024, 1], [256, 128, 1]]) {
       const cv = recorder(W, H);
       paintSkin(cv.getContext('2d'), W, H, side, s, dice(17));
