@@ -7,7 +7,7 @@ import { ask } from '../core/plug.js';
 import { clamp, near } from '../core/math.js';
 import { Plane } from '../sim/plane.js';
 import { hearMunition, report as heardMunition, entryOk, warn } from '../arms/sim.js';
-import { SKINS } from '../skins/index.js';
+import { byId as byScheme } from '../skins/index.js';
 import { call } from '../audio/comms.js';
 import { startReplay } from '../features/replays.js';
 import { end } from '../modes/session.js';
@@ -23,11 +23,12 @@ const REBORN = 0.8;
 const PRI = Object.freeze({ pri: 1 });
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
-let skins = null;
-// A paint-scheme id this page knows, else grey.
+// The longest scheme id a peer may send.
+const SKIN_CUT = 24;
+// A paint-scheme id this page knows, else grey: short text only, looked up in the
+// scheme table's own map, so no inherited name ("__proto__") or number resolves.
 export function paint(k) {
-  if (!skins) skins = new Set(SKINS.map((s) => s.id));
-  return typeof k === 'string' && skins.has(k) ? k : 'grey';
+  return typeof k === 'string' && k.length <= SKIN_CUT ? byScheme(k).id : 'grey';
 }
 
 // A plane id a computer pilot may have on the wire: a whole number or a short text.
