@@ -40,6 +40,7 @@ import * as slides from './sim/weapons.js';
 import { listen, buildSkins, buildModes, syncOpts, show, press, nav, toMenu, refit } from './ui/menu.js';
 import { lobbyUi } from './ui/lobby.js';
 import { buildHangar } from './ui/hangar.js';
+import { fonts as schemeFonts } from './skins/index.js';
 
 // Bytes of both terrain images together, for the splash's bar.
 const TERRAIN_BYTES = 9200000;
@@ -249,6 +250,8 @@ export async function boot() {
   T.step('systems');
   progress(90, 'Checking systems');
   await pause();
+  // A scheme's lettering is painted once into its texture, so its fonts come first.
+  await schemeFonts();
   spawnMe();
   S.mode = 'demo';
   await compileWorld(R);
