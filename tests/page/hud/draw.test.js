@@ -19,8 +19,11 @@ function flying() {
   return me;
 }
 
-test('reticles stand as names only, and every warning is whole', () => {
-  assert.ok(Object.values(RETICLES).every((r) => r === null));
+test('the HUD draws lead and lock itself, the weapons every other reticle; every warning is whole', () => {
+  for (const [k, r] of Object.entries(RETICLES)) {
+    if (k === 'lead' || k === 'lock') assert.equal(r, null, k);
+    else assert.ok(typeof r.data === 'function' && typeof r.draw === 'function', k);
+  }
   assert.equal(Object.keys(RETICLES).length, 14);
   for (const k of Object.keys(WARNINGS)) {
     if (k === 'none') assert.equal(WARNINGS[k], null);
