@@ -83,9 +83,11 @@ bool fixture_dispatch(skarvel::CommandContext& context, skarvel::Call&& call) {
 }  // namespace
 
 // WebKit's fake capture devices stand in for a microphone, which a virtual display lacks;
-// the microphone question is answered Allow, or as SKARVEL_FIXTURE_MIC says ("allow", "deny").
+// the microphone question is answered Allow, or as SKARVEL_FIXTURE_MIC says: "allow",
+// "deny", or "ask" to leave the dialog to whoever is at the display.
 int main() {
-  const char* mic = std::getenv("SKARVEL_FIXTURE_MIC");
-  bool allow = !mic || std::string(mic) != "deny";
-  return skarvel::start(fixture_dispatch, {.mock_capture_devices = true, .mic_answer = allow});
+  const std::string mic = std::getenv("SKARVEL_FIXTURE_MIC") ? std::getenv("SKARVEL_FIXTURE_MIC") : "";
+  skarvel::webview::TestHooks hooks{.mock_capture_devices = true, .mic_answer = std::nullopt};
+  if (mic != "ask") hooks.mic_answer = mic != "deny";
+  return skarvel::start(fixture_dispatch, hooks);
 }
