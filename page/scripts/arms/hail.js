@@ -22,8 +22,21 @@ export default {
     title: 'Hailstorm', scale: 2.8, launch: ['swarmout', 'rail', 'wing'], ride: ['swarm', 'mchase', 'vfront', 'vtail'],
     hit: ['bullet', 'side', 'under'],
   },
-  paint: { base: '#59605a', grime: 0.8 },
-  // The micro-missile itself; it leaves from the mouths of a sixteen-tube pod.
-  model(k) { k.body(-0.38, 0.38, 0.028); k.nose('dome', -0.38, 0.028, 0.03); },
-  pod(k) { k.pod(16, { r: 0.2, len: 1.45 }); k.lugs(-0.3, 0.32, 0.2); },
+  paint: {
+    base: '#59605a', grime: 0.8, bands: [[-0.7, -0.66, '#b08c2c']], seams: [-0.35, 0.35],
+    marks: [{ z: -0.2, clock: 0.04, w: 0.18 }, { z: 0.4, clock: 0.55, w: 0.14, tri: true }],
+  },
+  // The micro-missile: sand, with a ruby seeker dome; it leaves from a pod of sixteen.
+  model(k) {
+    k.body(-0.345, 0.36, 0.028, 'sand', 0.004);
+    k.nose('dome', -0.345, 0.028, 0.035, 'ruby');
+    k.fins(4, { z: 0.2, root: 0.13, tip: 0.05, span: 0.04, sweep: 0.07, r: 0.028, t: 0.004, mat: 'sand' });
+    k.nozzle(0.355, 0.024, 0.025);
+  },
+  pod(k) {
+    k.pod(16, { r: 0.2, tube: 0.037, len: 1.45 });
+    k.band(-0.62, 0.03, 0.2).band(0.62, 0.03, 0.2);
+    k.slab(0.09, 0.04, 1.1, 0, 0.205, 0, 'grey', 0.3);
+    k.lugs(-0.3, 0.32, 0.2);
+  },
 };

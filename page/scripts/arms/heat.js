@@ -22,11 +22,20 @@ export default {
     title: 'Kestrel', launch: ['rail', 'flyby', 'wing', 'nose'],
     ride: ['mside', 'mfront', 'mchase', 'seeker', 'vtail', 'tele', 'vfront'], hit: ['bullet', 'side', 'smash', 'under'],
   },
-  paint: { base: '#b9bdbb', bands: [{ at: -1.05, w: 0.06, c: '#c9a227' }, { at: 0.2, w: 0.03, c: '#6b4a2b' }, { at: 0.3, w: 0.03, c: '#6b4a2b' }] },
+  paint: {
+    base: '#b9bdbb', bands: [[-1.2, -1.1, '#b08c2c'], [0.12, 0.16, '#6b4a2b'], [0.2, 0.24, '#6b4a2b']],
+    seams: [-0.72, 0.04, 0.95], marks: [{ z: -0.6, clock: 0.04, w: 0.16 }, { z: 0.35, clock: 0.55, w: 0.14, lines: 2, tri: true }],
+  },
+  // An amber seeker dome, canards, tail fins and small vanes in the exhaust.
   model(k) {
-    k.body(-1.2, 1.35, 0.075);
-    k.nose('dome', -1.2, 0.075, 0.1);
-    k.fins();
+    k.body(-1.2, 1.3, 0.075);
+    k.nose('dome', -1.2, 0.075, 0.1, 'amber');
+    k.band(-1.195, 0.012, 0.075, 'black');
+    k.fins(4, { z: -0.98, root: 0.15, tip: 0.05, span: 0.075, sweep: 0.08, r: 0.075, t: 0.008 });
+    k.fins(4, { z: 0.98, root: 0.3, tip: 0.1, span: 0.13, sweep: 0.19, r: 0.075, t: 0.01 });
+    k.conduit(-0.92, 0.92, 0.075, 1.3, 'white', 0.02);
+    k.nozzle(1.26, 0.072, 0.09);
+    k.fins(4, { z: 1.3, root: 0.05, tip: 0.03, span: 0.03, sweep: 0.015, r: 0.05, t: 0.005, mat: 'burnt' });
     k.lugs(-0.3, 0.5, 0.075);
   },
 };

@@ -23,20 +23,34 @@ export default {
     title: 'Hound', launch: ['drop', 'flyby', 'wing'], ride: ['mchase', 'mside', 'mfront', 'vfront'],
     hit: ['bullet', 'side', 'under'],
   },
-  paint: { base: '#9aa1a3', bands: [{ at: -0.5, w: 0.04, c: '#b3262a' }] },
+  paint: {
+    base: '#9aa1a3', bands: [[-0.55, -0.5, '#b3262a'], [0.62, 0.66, '#b3262a']], seams: [-0.3, 0.35],
+    marks: [{ z: -0.2, clock: 0.55, w: 0.16 }, { z: 0.42, clock: 0.3, w: 0.14, tri: true }], grime: 0.5,
+  },
+  // A fuselage with a sensor ball under its nose, a teal dome, a dark spine, wings folded
+  // back along its sides, tail surfaces, a small gun and a red lamp.
   model(k) {
-    k.body(-0.95, 1.0, 0.12);
-    k.ball(0.07, 0, -0.06, -0.8);
-    k.part('wingR', [0.08, 0.06, 0], (k) => k.wing());
-    k.part('wingL', [-0.08, 0.06, 0], (k) => k.wing());
-    k.fins();
+    k.body(-0.8, 0.9, 0.12);
+    k.nose('ogive', -0.8, 0.12, 0.15);
+    k.nozzle(0.9, 0.095, 0.1);
+    k.ball(0.06, 0, -0.1, -0.64, 'dark');
+    k.ball(0.028, 0, -0.118, -0.69, 'teal');
+    k.ball(0.055, 0, 0.09, -0.5, 'teal', 2.2);
+    k.slab(0.05, 0.03, 1.0, 0, 0.122, 0.2, 'dark', 0.3);
+    const rows = (s) => [[0, -0.1, 0.1, 0, 0.014], [s * 0.6, -0.05, 0.05, 0, 0.008]];
+    k.part('wingR', [0.1, 0.02, -0.18], (k) => k.at(0.1, 0.02, -0.18, (k) => k.wing(rows(1), 'paint'), 0, 0, -Math.PI / 2));
+    k.part('wingL', [-0.1, 0.02, -0.18], (k) => k.at(-0.1, 0.02, -0.18, (k) => k.wing(rows(-1), 'paint'), 0, 0, Math.PI / 2));
+    for (const p of [Math.PI / 2 - 0.62, Math.PI / 2 + 0.62]) k.fins(1, { z: 0.58, root: 0.28, tip: 0.12, span: 0.2, sweep: 0.14, r: 0.1, t: 0.01, mat: 'paint', phase: p });
+    k.fins(1, { z: 0.62, root: 0.22, tip: 0.1, span: 0.09, sweep: 0.1, r: 0.1, t: 0.01, mat: 'paint', phase: -Math.PI / 2 });
+    k.bore(0.01, 0.3, 0, -0.105, -0.78, 'steel');
+    k.ball(0.013, 0, 0.14, 0.72, 'lampred');
     k.lugs(-0.3, 0.4, 0.12);
   },
-  // The wings open from folded (1.35 rad) between 0.15 and 0.75 s after release.
+  // The wings swing out from folded, 1.35 rad, between 0.15 and 0.75 s after release.
   pose(mesh, age) {
     const part = mesh && mesh.userData && mesh.userData.part;
     if (!part) return;
-    const a = 1.35 * (1 - smooth((age - 0.15) / 0.6));
+    const a = 1.35 * smooth((age - 0.15) / 0.6);
     if (part.wingR) part.wingR.rotation.y = a;
     if (part.wingL) part.wingL.rotation.y = -a;
   },

@@ -14,7 +14,22 @@ export default {
   hud: { reticle: 'rocket', warn: 'none' },
   ai: { min: 350, max: 1700, cone: 0.997, chance: 0.9, against: 'any', burst: 6, gap: 4 },
   film: { title: 'Icicles', launch: ['wing', 'rail', 'nose'], ride: ['mchase', 'shoulder', 'vfront'], hit: ['bullet', 'side', 'under'] },
-  paint: { base: '#6d7468', grime: 1 },
-  model(k) { k.body(-0.52, 0.52, 0.034); k.nose('ogive', -0.52, 0.034, 0.1); k.fins(); },
-  pod(k) { k.pod(14, { r: 0.205, len: 1.95 }); k.lugs(-0.4, 0.4, 0.205); },
+  paint: {
+    base: '#6d7468', grime: 1, seams: [-0.55, 0.55], bands: [[-0.9, -0.86, '#c9b04a']],
+    marks: [{ z: -0.3, clock: 0.04, w: 0.2 }, { z: 0.3, clock: 0.55, w: 0.16, tri: true }],
+  },
+  // The rocket: an olive ogive and four thin wrap-around fins at the tail.
+  model(k) {
+    k.body(-0.4, 0.48, 0.034, 'white', 0.004);
+    k.nose('ogive', -0.4, 0.034, 0.12, 'olive');
+    k.band(-0.1, 0.012, 0.034, 'olive');
+    k.fins(4, { z: 0.36, root: 0.11, tip: 0.1, span: 0.03, sweep: 0.01, r: 0.034, t: 0.003, mat: 'steel', cant: 0.18 });
+    k.nozzle(0.48, 0.03, 0.04);
+  },
+  pod(k) {
+    k.pod(14, { r: 0.205, tube: 0.038, len: 1.95 });
+    k.band(-0.86, 0.03, 0.205).band(0.86, 0.03, 0.205);
+    k.slab(0.09, 0.04, 1.3, 0, 0.21, 0, 'grey', 0.3);
+    k.lugs(-0.4, 0.4, 0.205);
+  },
 };

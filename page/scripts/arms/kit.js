@@ -219,19 +219,22 @@ export class Kit {
   // A launcher of n tubes: a rounded casing centred on 0, grey faces, a steel lip and a
   // bore with a black bottom at each mouth, and with `rear` a burnt cup behind.
   pod(n, { r = 0.2, tube = 0.035, len = 1.6, mat = 'paint', rear = true } = {}) {
-    const h = len / 2, e = Math.min(0.03, 0.2 * r, h / 3);
-    this.put(lathe([[-h, r - e], [-h + 0.3 * e, r - 0.3 * e], [-h + e, r], [h - e, r], [h - 0.3 * e, r - 0.3 * e], [h, r - e]], 30), mat);
+    const h = len / 2, e = Math.min(0.008, 0.05 * r, h / 3), face = r - e;
+    this.put(lathe([[-h, face], [-h + 0.3 * e, r - 0.3 * e], [-h + e, r], [h - e, r], [h - 0.3 * e, r - 0.3 * e], [h, face]], 30), mat);
     const at = podLayout(n, r);
-    this.put(holedFace(r - e, -h, at.map(([x, y]) => [x, y, tube]), true, 30), 'grey');
-    this.put(disc(h, r - e, false, 30), 'grey');
-    for (const [x, y] of at) {
-      const lip = 1.16 * tube;
-      this.put(lathe([[-h + 0.16, tube], [-h - 0.006, tube], [-h - 0.006, tube], [-h - 0.006, lip], [-h - 0.006, lip], [-h, lip]], 14).translate(x, y, 0), 'steel');
-      this.put(disc(-h + 0.16, tube, true, 14).translate(x, y, 0), 'black');
+    // A hole never reaches past the face's rim.
+    const holes = at.map(([x, y]) => [x, y, Math.max(0.002, Math.min(tube, face - Math.hypot(x, y) - 0.004))]);
+    this.put(holedFace(face, -h, holes, true, 30), 'grey');
+    this.put(disc(h, face, false, 30), 'grey');
+    at.forEach(([x, y], i) => {
+      const t = holes[i][2], lip = 1.16 * tube;
+      this.put(lathe([[-h, t], [-h - 0.006, t], [-h - 0.006, t], [-h - 0.006, lip], [-h - 0.006, lip], [-h, lip]], 14).translate(x, y, 0), 'steel');
+      this.put(lathe([[-h + 0.16, t], [-h, t]], 14).translate(x, y, 0), 'dark');
+      this.put(disc(-h + 0.16, t, true, 14).translate(x, y, 0), 'black');
       if (rear) this.put(lathe([[h, 1.05 * tube], [h + 0.012, 0.9 * tube], [h + 0.022, 0.5 * tube], [h + 0.026, 0]], 14).translate(x, y, 0), 'burnt');
       _v.set(x, y, -h).applyMatrix4(this.matrix);
       this.mouths.push([_v.x, _v.y, _v.z]);
-    }
+    });
     return this;
   }
 }

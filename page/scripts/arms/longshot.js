@@ -24,12 +24,19 @@ export default {
     title: 'Longshot', launch: ['rail', 'flyby', 'wing'], ride: ['mside', 'mfront', 'mchase', 'highline', 'vtail', 'tele'],
     hit: ['bullet', 'side', 'smash', 'under'],
   },
-  paint: { base: '#c9ccca', squares: [{ at: -1 }] },
+  paint: {
+    base: '#c9ccca', squares: [-1.0], bands: [[-0.66, -0.62, '#b08c2c'], [0.5, 0.53, '#6b4a2b']],
+    seams: [-0.55, 0.2, 1.1], marks: [{ z: -0.4, clock: 0.04, w: 0.18 }, { z: 0.7, clock: 0.55, w: 0.16, tri: true }],
+  },
+  // A long radar-transparent nose, mid-body wings, tail fins and two cable covers.
   model(k) {
-    k.body(-1.25, 1.85, 0.095);
-    k.nose('ogive', -1.25, 0.095, 0.55);
-    k.wing();
-    k.fins();
+    k.body(-1.25, 1.8, 0.095);
+    k.nose('ogive', -1.25, 0.095, 0.55, 'ceramic');
+    k.band(-1.245, 0.012, 0.095, 'dark');
+    k.fins(4, { z: -0.35, root: 0.55, tip: 0.16, span: 0.12, sweep: 0.36, r: 0.095, t: 0.012 });
+    k.fins(4, { z: 1.42, root: 0.34, tip: 0.13, span: 0.15, sweep: 0.2, r: 0.095, t: 0.012 });
+    k.conduit(-1.05, 1.3, 0.095, 1.05, 'white', 0.022).conduit(-1.05, 1.3, 0.095, -1.05, 'white', 0.022);
+    k.nozzle(1.76, 0.085, 0.1);
     k.lugs(-0.35, 0.6, 0.095);
   },
 };

@@ -11,6 +11,18 @@ export default {
   hud: { reticle: 'ccip', warn: 'none' },
   ai: { max: 3200, against: 'ground', aim: 'ccip', chance: 1, gap: 2 },
   film: { title: 'Sledge', launch: ['drop', 'flyby'], ride: ['mchase', 'bombfall'], hit: ['wide', 'ground', 'side'] },
-  paint: { base: '#4e5546', bands: [{ at: -0.9, w: 0.04, c: '#c9a227' }, { at: -0.8, w: 0.04, c: '#c9a227' }], grime: 1 },
-  model(k) { k.body(-1.12, 1.15, 0.198); k.nozzle(1.15, 0.12, 0.27); k.fins(); k.lugs(-0.3, 0.45, 0.198); },
+  paint: {
+    base: '#4e5546', grime: 1, bands: [[-0.86, -0.82, '#c9a227'], [-0.76, -0.72, '#c9a227']], seams: [-0.45, 0.55],
+    marks: [{ z: -0.3, clock: 0.55, w: 0.22 }, { z: 0.1, clock: 0.05, w: 0.16, tri: true }], panels: [[0.0, 0.3, 0.25, 0.12]],
+  },
+  // A low-drag bomb: a long ogive, a tail cone with four fins in a ring tail, and a brass
+  // fuse wire from the nose fuse to the front lug.
+  model(k) {
+    k.lathe([[-1.12, 0], [-1.12, 0.028], [-1.12, 0.028], [-1.0, 0.085], [-0.8, 0.15], [-0.55, 0.19], [-0.35, 0.198], [0.45, 0.198], [0.8, 0.175], [1.15, 0.12], [1.42, 0.065], [1.42, 0.065], [1.42, 0]], 'paint', { seg: 30 });
+    k.tube(0.022, 0.05, 0, 0, -1.13, 'steel');
+    k.fins(4, { z: 1.02, root: 0.4, tip: 0.3, span: 0.16, sweep: 0.1, r: 0.1, t: 0.012 });
+    k.lathe([[1.16, 0.25], [1.16, 0.262], [1.16, 0.262], [1.4, 0.262], [1.4, 0.262], [1.4, 0.25], [1.4, 0.25], [1.16, 0.25]], 'paint', { seg: 30 });
+    k.wires([[0, 0.024, -1.12], [0.01, 0.09, -1.0], [0.012, 0.17, -0.78], [0.006, 0.205, -0.5], [0, 0.21, -0.34]], 0.004, 'brass');
+    k.lugs(-0.3, 0.45, 0.198);
+  },
 };

@@ -17,6 +17,18 @@ export default {
   hud: { reticle: 'steer', warn: 'none' },
   ai: { min: 600, max: 2200, cone: 0.985, chance: 0.6, against: 'air' },
   film: { title: 'Thunderclap', launch: ['rail', 'wing', 'nose'], ride: ['mchase', 'mside', 'vfront'], hit: ['bullet', 'under', 'burst'] },
-  paint: { base: '#7a3324', bands: [{ at: -0.3, w: 0.05, c: '#d8d6cc' }, { at: 0.6, w: 0.05, c: '#d8d6cc' }], marks: '#d8d6cc' },
-  model(k) { k.body(-0.62, 1.05, 0.13); k.nose('ogive', -0.62, 0.13, 0.3); k.fins(); k.lugs(-0.1, 0.6, 0.13); },
+  paint: {
+    base: '#7a3324', bands: [[-0.52, -0.47, '#d8d6cc'], [0.45, 0.5, '#d8d6cc']], seams: [-0.2, 0.62], grime: 0.7,
+    marks: [{ z: -0.38, clock: 0.05, w: 0.16, c: '#d8d6cc' }, { z: 0.1, clock: 0.55, w: 0.18, c: '#d8d6cc', tri: true }],
+  },
+  // A dark ogive nose with four amber proximity windows.
+  model(k) {
+    k.body(-0.62, 1.0, 0.13);
+    k.nose('ogive', -0.62, 0.13, 0.34, 'dark');
+    k.ring(4, (k) => k.ball(0.022, 0, 0.106, -0.78, 'amber', 1.8), Math.PI / 4);
+    k.band(-0.6, 0.02, 0.13, 'dark');
+    k.fins(4, { z: 0.66, root: 0.32, tip: 0.16, span: 0.17, sweep: 0.15, r: 0.13, t: 0.014 });
+    k.nozzle(0.96, 0.115, 0.1);
+    k.lugs(-0.1, 0.6, 0.13);
+  },
 };

@@ -22,11 +22,19 @@ export default {
     title: 'Whiplash', launch: ['rail', 'wing', 'nose'], ride: ['mchase', 'mside', 'mfront', 'orbitS'],
     hit: ['bullet', 'side', 'smash', 'under'],
   },
-  paint: { base: '#8d9496' },
+  paint: {
+    base: '#8d9496', bands: [[-0.95, -0.9, '#b08c2c'], [0.3, 0.33, '#6b4a2b']], seams: [-0.62, 0.12, 0.9],
+    marks: [{ z: -0.5, clock: 0.04, w: 0.15 }, { z: 0.42, clock: 0.55, w: 0.13, lines: 2 }],
+  },
+  // A teal dome, four long strakes, tail fins and copper thrust vanes at the nozzle.
   model(k) {
-    k.body(-1.05, 1.3, 0.08);
-    k.nose('dome', -1.05, 0.08, 0.09);
-    k.fins();
+    k.body(-1.05, 1.26, 0.08);
+    k.nose('dome', -1.05, 0.08, 0.1, 'teal');
+    k.band(-1.045, 0.012, 0.08, 'black');
+    k.fins(4, { z: -0.85, root: 1.45, tip: 1.3, span: 0.035, sweep: 0.1, r: 0.08, t: 0.006 });
+    k.fins(4, { z: 1.0, root: 0.24, tip: 0.09, span: 0.1, sweep: 0.15, r: 0.08, t: 0.01 });
+    k.nozzle(1.22, 0.075, 0.08);
+    k.fins(4, { z: 1.31, root: 0.09, tip: 0.06, span: 0.04, sweep: 0.02, r: 0.055, t: 0.007, mat: 'copper', phase: 0 });
     k.lugs(-0.3, 0.45, 0.08);
   },
 };

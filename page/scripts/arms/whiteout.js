@@ -14,6 +14,17 @@ export default {
   hud: { reticle: 'slope', warn: 'none' },
   ai: { against: 'none' },
   film: { title: 'Whiteout', launch: ['drop', 'flyby'], ride: ['mchase', 'mside'], hit: ['wide', 'ground'] },
-  paint: { base: '#d9dddc', bands: [{ at: -0.3, w: 0.04, c: '#2f6db3' }], squares: [{ at: 0.4 }] },
-  model(k) { k.body(-0.66, 0.95, 0.15); k.nose('spike', -0.66, 0.04, 0.56); k.fins(); k.lugs(-0.2, 0.45, 0.15); },
+  paint: {
+    base: '#d9dddc', bands: [[-0.45, -0.4, '#2f6db3'], [0.34, 0.38, '#2f6db3']], squares: [0.0], seams: [-0.2, 0.6],
+    marks: [{ z: -0.35, clock: 0.55, w: 0.18 }, { z: 0.45, clock: 0.05, w: 0.14, tri: true }], grime: 0.5,
+  },
+  // A long steel penetrator in front of a short body, three strakes and blue fins.
+  model(k) {
+    k.lathe([[-1.22, 0], [-1.2, 0.014], [-1.1, 0.03], [-0.84, 0.042], [-0.8, 0.042], [-0.8, 0.042], [-0.72, 0.1], [-0.66, 0.14]], 'steel', { seg: 24 });
+    k.body(-0.66, 0.95, 0.15);
+    k.fins(3, { z: -0.55, root: 0.85, tip: 0.75, span: 0.03, sweep: 0.08, r: 0.15, t: 0.006, mat: 'paint', phase: Math.PI / 2 });
+    k.fins(4, { z: 0.62, root: 0.3, tip: 0.15, span: 0.16, sweep: 0.14, r: 0.15, t: 0.012, mat: 'blue' });
+    k.nozzle(0.92, 0.12, 0.09);
+    k.lugs(-0.2, 0.45, 0.15);
+  },
 };
