@@ -62,13 +62,23 @@ export default {
   // How films shoot it.
   film: { title: 'Ember', launch: ['rail', 'flyby'], ride: ['mside', 'mchase', 'vtail'], hit: ['bullet', 'side'] },
 
-  paint: { base: '#8a3b22' },
+  // Paint for the parts made of "paint": base colour, bands [z0, z1, colour], panel
+  // lines at z, marks (lettering at z and a clock round the body, 0.25 on top, with a
+  // warning triangle when `tri`), hazard stripes [z0, z1], tracking squares at z, grime 0..1.
+  paint: {
+    base: '#8a3b22', bands: [[-1.1, -1.04, '#d8d6cc']], seams: [-0.6, 0.5],
+    marks: [{ z: -0.4, clock: 0.05, w: 0.15 }, { z: 0.6, clock: 0.55, w: 0.12, tri: true }], grime: 0.7,
+  },
 
-  // The shape, built with the weapon kit: nose to -z, hanging from +y.
+  // The shape, built with the weapon kit: nose to -z, hanging from +y. Materials are MATS
+  // names, "paint", or [r, g, b, metalness, roughness, glow] in linear colour.
   model(k) {
     k.body(-1.1, 1.2, 0.08);
-    k.nose('dome', -1.1, 0.08, 0.09);
-    k.fins();
+    k.nose('dome', -1.1, 0.08, 0.09, 'amber');
+    k.fins(4, { z: -0.9, root: 0.14, tip: 0.05, span: 0.07, sweep: 0.08, r: 0.08, t: 0.008 });
+    k.fins(4, { z: 0.85, root: 0.3, tip: 0.12, span: 0.13, sweep: 0.18, r: 0.08, t: 0.01 });
+    k.band(-0.2, 0.03, 0.08, 'orange');
+    k.nozzle(1.15, 0.072, 0.09);
     k.lugs(-0.3, 0.45, 0.08);
   },
 };

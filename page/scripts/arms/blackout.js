@@ -27,13 +27,13 @@ export default {
   },
   // A ceramic blunt nose, four copper coil bands and a band that glows blue.
   model(k) {
-    k.body(-0.8, 1.3, 0.11);
+    k.body(-0.8, 1.35, 0.11);
     k.nose('blunt', -0.8, 0.11, 0.17, 'ceramic');
     for (const z of [-0.62, -0.53, -0.44, -0.35]) k.band(z, 0.05, 0.11, 'copper');
     k.band(-0.2, 0.035, 0.111, 'lampblue');
     k.fins(4, { z: 0.95, root: 0.3, tip: 0.12, span: 0.15, sweep: 0.17, r: 0.11, t: 0.012 });
     k.conduit(-0.3, 0.9, 0.11, 1.2, 'dark', 0.022);
-    k.nozzle(1.26, 0.1, 0.09);
+    k.nozzle(1.3, 0.1, 0.09);
     k.lugs(-0.2, 0.6, 0.11);
   },
 };

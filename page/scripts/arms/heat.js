@@ -28,14 +28,14 @@ export default {
   },
   // An amber seeker dome, canards, tail fins and small vanes in the exhaust.
   model(k) {
-    k.body(-1.2, 1.3, 0.075);
+    k.body(-1.2, 1.35, 0.075);
     k.nose('dome', -1.2, 0.075, 0.1, 'amber');
     k.band(-1.195, 0.012, 0.075, 'black');
     k.fins(4, { z: -0.98, root: 0.15, tip: 0.05, span: 0.075, sweep: 0.08, r: 0.075, t: 0.008 });
     k.fins(4, { z: 0.98, root: 0.3, tip: 0.1, span: 0.13, sweep: 0.19, r: 0.075, t: 0.01 });
     k.conduit(-0.92, 0.92, 0.075, 1.3, 'white', 0.02);
-    k.nozzle(1.26, 0.072, 0.09);
-    k.fins(4, { z: 1.3, root: 0.05, tip: 0.03, span: 0.03, sweep: 0.015, r: 0.05, t: 0.005, mat: 'burnt' });
+    k.nozzle(1.3, 0.07, 0.09);
+    k.fins(4, { z: 1.34, root: 0.05, tip: 0.03, span: 0.03, sweep: 0.015, r: 0.05, t: 0.005, mat: 'burnt' });
     k.lugs(-0.3, 0.5, 0.075);
   },
 };

@@ -1,4 +1,7 @@
 // The Hound: a hunter drone with a light gun of its own, whose wings unfold after release.
+// The paint's grey for the parts that stand off the fuselage.
+const SKIN = [0.33, 0.36, 0.37, 0.12, 0.45];
+
 const smooth = (x) => (x <= 0 ? 0 : x >= 1 ? 1 : x * x * (3 - 2 * x));
 
 export default {
@@ -30,16 +33,16 @@ export default {
   // A fuselage with a sensor ball under its nose, a teal dome, a dark spine, wings folded
   // back along its sides, tail surfaces, a small gun and a red lamp.
   model(k) {
-    k.body(-0.8, 0.9, 0.12);
+    k.body(-0.8, 1.0, 0.12);
     k.nose('ogive', -0.8, 0.12, 0.15);
-    k.nozzle(0.9, 0.095, 0.1);
+    k.nozzle(0.96, 0.095, 0.09);
     k.ball(0.06, 0, -0.1, -0.64, 'dark');
     k.ball(0.028, 0, -0.118, -0.69, 'teal');
     k.ball(0.055, 0, 0.09, -0.5, 'teal', 2.2);
     k.slab(0.05, 0.03, 1.0, 0, 0.122, 0.2, 'dark', 0.3);
     const rows = (s) => [[0, -0.1, 0.1, 0, 0.014], [s * 0.6, -0.05, 0.05, 0, 0.008]];
-    k.part('wingR', [0.1, 0.02, -0.18], (k) => k.at(0.1, 0.02, -0.18, (k) => k.wing(rows(1), 'paint'), 0, 0, -Math.PI / 2));
-    k.part('wingL', [-0.1, 0.02, -0.18], (k) => k.at(-0.1, 0.02, -0.18, (k) => k.wing(rows(-1), 'paint'), 0, 0, Math.PI / 2));
+    k.part('wingR', [0.1, 0.02, -0.18], (k) => k.at(0.1, 0.02, -0.18, (k) => k.wing(rows(1), SKIN), 0, 0, -Math.PI / 2));
+    k.part('wingL', [-0.1, 0.02, -0.18], (k) => k.at(-0.1, 0.02, -0.18, (k) => k.wing(rows(-1), SKIN), 0, 0, Math.PI / 2));
     for (const p of [Math.PI / 2 - 0.62, Math.PI / 2 + 0.62]) k.fins(1, { z: 0.58, root: 0.28, tip: 0.12, span: 0.2, sweep: 0.14, r: 0.1, t: 0.01, mat: 'paint', phase: p });
     k.fins(1, { z: 0.62, root: 0.22, tip: 0.1, span: 0.09, sweep: 0.1, r: 0.1, t: 0.01, mat: 'paint', phase: -Math.PI / 2 });
     k.bore(0.01, 0.3, 0, -0.105, -0.78, 'steel');

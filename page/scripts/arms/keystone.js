@@ -1,4 +1,7 @@
 // The Keystone: a laser glide bomb whose wings swing out after release.
+// The paint's green for the wings, which stand off the body.
+const SKIN = [0.11, 0.125, 0.098, 0.12, 0.45];
+
 const smooth = (x) => (x <= 0 ? 0 : x >= 1 ? 1 : x * x * (3 - 2 * x));
 
 export default {
@@ -31,8 +34,8 @@ export default {
     k.fins(4, { z: 0.82, root: 0.34, tip: 0.16, span: 0.18, sweep: 0.2, r: 0.13, t: 0.014 });
     k.slab(0.1, 0.045, 0.9, 0, 0.19, 0.15, 'grey', 0.3);
     const rows = (s) => [[0, -0.085, 0.085, 0, 0.014], [s * 0.72, -0.05, 0.06, 0, 0.008]];
-    k.part('wingR', [0.03, 0.22, -0.22], (k) => k.at(0.03, 0.22, -0.22, (k) => k.wing(rows(1), 'paint'), 0, 0, -Math.PI / 2));
-    k.part('wingL', [-0.03, 0.238, -0.22], (k) => k.at(-0.03, 0.238, -0.22, (k) => k.wing(rows(-1), 'paint'), 0, 0, Math.PI / 2));
+    k.part('wingR', [0.03, 0.22, -0.22], (k) => k.at(0.03, 0.22, -0.22, (k) => k.wing(rows(1), SKIN), 0, 0, -Math.PI / 2));
+    k.part('wingL', [-0.03, 0.238, -0.22], (k) => k.at(-0.03, 0.238, -0.22, (k) => k.wing(rows(-1), SKIN), 0, 0, Math.PI / 2));
     k.tube(0.025, 0.03, 0, 0.225, -0.22, 'steel');
     k.lugs(-0.2, 0.55, 0.178);
   },

@@ -209,5 +209,5 @@ export function paintCanvases(paint, z0, z1, r, make) {
   b.fillRect(0, 0, W / 2, H / 2);
   const t = paintTools(x, b, z0, z1, C, W, H);
   if (typeof paint === 'function') { t.base(); paint(t); } else drawRecord(t, paint && typeof paint === 'object' ? paint : {});
-  return { c, b, W, H, C };
+  return { c, b: bc, W, H, C };
 }

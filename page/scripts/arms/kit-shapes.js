@@ -18,7 +18,8 @@ const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 // a band's normals blend with its neighbour's unless the edge is sharp; a repeated
 // point is a hard edge. `facet` shades each of the seg sides flat.
 export function lathe(p, seg = 22, from = 0, arc = TAU, facet = false) {
-  const pts = (Array.isArray(p) ? p : []).filter((q) => Array.isArray(q) && fin(q[0]) && fin(q[1]));
+  // Points that are not numbers are kept: the finished drawing refuses them by name.
+  const pts = (Array.isArray(p) ? p : []).filter((q) => Array.isArray(q) && q.length >= 2);
   seg = Math.max(3, Math.min(256, Math.round(fin(seg) ? seg : 22)));
   const n = pts.length;
   // Each band's normal in the (z, r) plane: to the left of its direction.
@@ -47,8 +48,8 @@ export function lathe(p, seg = 22, from = 0, arc = TAU, facet = false) {
       const na0 = facet ? am : a0, na1 = facet ? am : a1;
       const A0 = P(A, a0), A1 = P(A, a1), B0 = P(B, a0), B1 = P(B, a1);
       const nA0 = N(ns, na0), nA1 = N(ns, na1), nB0 = N(ne, na0), nB1 = N(ne, na1);
-      if (Math.abs(A[1]) > 1e-9) { pos.push(...A0, ...A1, ...B0); nor.push(...nA0, ...nA1, ...nB0); }
-      if (Math.abs(B[1]) > 1e-9) { pos.push(...A1, ...B1, ...B0); nor.push(...nA1, ...nB1, ...nB0); }
+      if (!(Math.abs(A[1]) <= 1e-9)) { pos.push(...A0, ...A1, ...B0); nor.push(...nA0, ...nA1, ...nB0); }
+      if (!(Math.abs(B[1]) <= 1e-9)) { pos.push(...A1, ...B1, ...B0); nor.push(...nA1, ...nB1, ...nB0); }
     }
   }
   return geo(pos, nor);

@@ -345,7 +345,7 @@ function finish(k, def) {
     parts.push({ name: part.name, at: part.at, geo: g });
   }
   for (const key of Object.keys(box)) if (!fin(box[key])) box[key] = 0;
-  return { parts, box, top: k.lug, mouths: k.mouths, tex };
+  return { parts, box, top: k.lug, mouths: k.mouths, tex, paint: painted && z1 > z0 ? [z0, z1, R] : null };
 }
 
 function shape(def, what = 'model') {
@@ -424,10 +424,11 @@ export function warm(def) {
   if (typeof def.shell === 'function') shape(def, 'shell');
 }
 
-// The model's bounding box with its lug height (`top`) and half width `x`.
+// The model's bounding box with its lug height (`top`), half width `x` and painted
+// extent (`paint`: z0, z1 and the largest radius, or null).
 export function extent(def, what = 'model') {
-  const { box, top } = shape(def, what);
-  return { ...box, x: Math.max(Math.abs(box.x0), Math.abs(box.x1)), top: top === null ? 0 : top };
+  const { box, top, paint } = shape(def, what);
+  return { ...box, x: Math.max(Math.abs(box.x0), Math.abs(box.x1)), top: top === null ? 0 : top, paint };
 }
 
 // A launcher's tube mouths, each [x, y, z].

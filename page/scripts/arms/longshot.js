@@ -30,13 +30,13 @@ export default {
   },
   // A long radar-transparent nose, mid-body wings, tail fins and two cable covers.
   model(k) {
-    k.body(-1.25, 1.8, 0.095);
+    k.body(-1.25, 1.85, 0.095);
     k.nose('ogive', -1.25, 0.095, 0.55, 'ceramic');
     k.band(-1.245, 0.012, 0.095, 'dark');
     k.fins(4, { z: -0.35, root: 0.55, tip: 0.16, span: 0.12, sweep: 0.36, r: 0.095, t: 0.012 });
     k.fins(4, { z: 1.42, root: 0.34, tip: 0.13, span: 0.15, sweep: 0.2, r: 0.095, t: 0.012 });
     k.conduit(-1.05, 1.3, 0.095, 1.05, 'white', 0.022).conduit(-1.05, 1.3, 0.095, -1.05, 'white', 0.022);
-    k.nozzle(1.76, 0.085, 0.1);
+    k.nozzle(1.8, 0.085, 0.1);
     k.lugs(-0.35, 0.6, 0.095);
   },
 };

@@ -19,18 +19,18 @@ export default {
   ai: { min: 150, max: 1300, against: 'tail', chance: 0.7, gap: 7 },
   film: { title: 'Lurker', launch: ['drop', 'flyby'], ride: ['mside', 'vfront', 'tele'], hit: ['bullet', 'side', 'under'] },
   paint: {
-    base: '#2b3034', hazard: [-0.05, 0.12], seams: [0.2],
+    base: '#2b3034', hazard: [-0.08, 0.1], seams: [0.22],
     marks: [{ z: 0.16, clock: 0.05, w: 0.12, c: '#d8b02a' }, { z: 0.16, clock: 0.55, w: 0.12, c: '#d8b02a', tri: true }],
   },
   // A squat mine with a ruby dome, four amber eyes round it and a red lamp band.
   model(k) {
-    k.body(-0.32, 0.36, 0.15);
-    k.nose('dome', -0.32, 0.15, 0.1, 'ruby');
-    k.band(-0.31, 0.025, 0.15, 'dark');
-    k.ring(4, (k) => k.ball(0.024, 0, 0.142, -0.22, 'amber', 0.6), Math.PI / 4);
-    k.band(0.3, 0.03, 0.151, 'lampred');
-    k.fins(4, { z: 0.18, root: 0.16, tip: 0.08, span: 0.06, sweep: 0.06, r: 0.15, t: 0.01 });
-    k.nozzle(0.34, 0.11, 0.08);
+    k.body(-0.42, 0.42, 0.15);
+    k.nose('dome', -0.42, 0.15, 0.1, 'ruby');
+    k.band(-0.41, 0.025, 0.15, 'dark');
+    k.ring(4, (k) => k.ball(0.024, 0, 0.142, -0.3, 'amber', 0.6), Math.PI / 4);
+    k.band(0.34, 0.03, 0.151, 'lampred');
+    k.fins(4, { z: 0.2, root: 0.18, tip: 0.08, span: 0.06, sweep: 0.07, r: 0.15, t: 0.01 });
+    k.nozzle(0.38, 0.11, 0.08);
     k.lugs(-0.15, 0.15, 0.15);
   },
 };

@@ -1,4 +1,7 @@
 // The Sledge: the iron bomb, aimed by the falling line.
+// The paint's drab for the tail, which the paint does not reach.
+const DRAB = [0.076, 0.091, 0.061, 0.12, 0.5];
+
 export default {
   id: 'sledge', name: 'Sledge', short: 'BOMB', kind: 'bomb', tags: ['pylon', 'heavy'], load: 1, reload: 1.6,
   blurb: 'Iron bomb. The falling line shows where it lands. The biggest bang you can carry, if you can fly it in.',
@@ -18,10 +21,11 @@ export default {
   // A low-drag bomb: a long ogive, a tail cone with four fins in a ring tail, and a brass
   // fuse wire from the nose fuse to the front lug.
   model(k) {
-    k.lathe([[-1.12, 0], [-1.12, 0.028], [-1.12, 0.028], [-1.0, 0.085], [-0.8, 0.15], [-0.55, 0.19], [-0.35, 0.198], [0.45, 0.198], [0.8, 0.175], [1.15, 0.12], [1.42, 0.065], [1.42, 0.065], [1.42, 0]], 'paint', { seg: 30 });
+    k.lathe([[-1.12, 0], [-1.12, 0.028], [-1.12, 0.028], [-1.0, 0.085], [-0.8, 0.15], [-0.55, 0.19], [-0.35, 0.198], [0.45, 0.198], [0.8, 0.175], [1.15, 0.12]], 'paint', { seg: 30 });
+    k.lathe([[1.15, 0.12], [1.42, 0.065], [1.42, 0.065], [1.42, 0]], DRAB, { seg: 30 });
     k.tube(0.022, 0.05, 0, 0, -1.13, 'steel');
-    k.fins(4, { z: 1.02, root: 0.4, tip: 0.3, span: 0.16, sweep: 0.1, r: 0.1, t: 0.012 });
-    k.lathe([[1.16, 0.25], [1.16, 0.262], [1.16, 0.262], [1.4, 0.262], [1.4, 0.262], [1.4, 0.25], [1.4, 0.25], [1.16, 0.25]], 'paint', { seg: 30 });
+    k.fins(4, { z: 1.02, root: 0.4, tip: 0.3, span: 0.16, sweep: 0.1, r: 0.1, t: 0.012, mat: DRAB });
+    k.lathe([[1.16, 0.25], [1.16, 0.262], [1.16, 0.262], [1.4, 0.262], [1.4, 0.262], [1.4, 0.25], [1.4, 0.25], [1.16, 0.25]], DRAB, { seg: 30 });
     k.wires([[0, 0.024, -1.12], [0.01, 0.09, -1.0], [0.012, 0.17, -0.78], [0.006, 0.205, -0.5], [0, 0.21, -0.34]], 0.004, 'brass');
     k.lugs(-0.3, 0.45, 0.198);
   },

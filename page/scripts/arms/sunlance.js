@@ -18,8 +18,8 @@ export default {
   },
   // A body whose front is a dark eye with a teal lens, and seven pairs of cooling rings.
   model(k) {
-    k.body(-0.66, 1.4, 0.18);
-    k.band(-0.64, 0.04, 0.18, 'dark');
+    k.body(-0.72, 1.4, 0.18);
+    k.band(-0.66, 0.04, 0.18, 'dark');
     k.part('eye', [0, 0, -0.72], (k) => {
       k.ball(0.14, 0, 0, -0.68, 'dark');
       k.lathe([[-0.83, 0], [-0.828, 0.05], [-0.815, 0.085], [-0.8, 0.1]], 'teal', { seg: 24 });

@@ -23,12 +23,12 @@ export default {
   },
   // A dark ogive nose with four amber proximity windows.
   model(k) {
-    k.body(-0.62, 1.0, 0.13);
+    k.body(-0.62, 1.05, 0.13);
     k.nose('ogive', -0.62, 0.13, 0.34, 'dark');
     k.ring(4, (k) => k.ball(0.022, 0, 0.106, -0.78, 'amber', 1.8), Math.PI / 4);
     k.band(-0.6, 0.02, 0.13, 'dark');
     k.fins(4, { z: 0.66, root: 0.32, tip: 0.16, span: 0.17, sweep: 0.15, r: 0.13, t: 0.014 });
-    k.nozzle(0.96, 0.115, 0.1);
+    k.nozzle(1.0, 0.115, 0.1);
     k.lugs(-0.1, 0.6, 0.13);
   },
 };

@@ -28,13 +28,13 @@ export default {
   },
   // A teal dome, four long strakes, tail fins and copper thrust vanes at the nozzle.
   model(k) {
-    k.body(-1.05, 1.26, 0.08);
+    k.body(-1.05, 1.3, 0.08);
     k.nose('dome', -1.05, 0.08, 0.1, 'teal');
     k.band(-1.045, 0.012, 0.08, 'black');
     k.fins(4, { z: -0.85, root: 1.45, tip: 1.3, span: 0.035, sweep: 0.1, r: 0.08, t: 0.006 });
     k.fins(4, { z: 1.0, root: 0.24, tip: 0.09, span: 0.1, sweep: 0.15, r: 0.08, t: 0.01 });
-    k.nozzle(1.22, 0.075, 0.08);
-    k.fins(4, { z: 1.31, root: 0.09, tip: 0.06, span: 0.04, sweep: 0.02, r: 0.055, t: 0.007, mat: 'copper', phase: 0 });
+    k.nozzle(1.26, 0.075, 0.08);
+    k.fins(4, { z: 1.33, root: 0.09, tip: 0.06, span: 0.04, sweep: 0.02, r: 0.055, t: 0.007, mat: 'copper', phase: 0 });
     k.lugs(-0.3, 0.45, 0.08);
   },
 };

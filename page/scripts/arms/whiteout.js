@@ -22,7 +22,7 @@ export default {
   model(k) {
     k.lathe([[-1.22, 0], [-1.2, 0.014], [-1.1, 0.03], [-0.84, 0.042], [-0.8, 0.042], [-0.8, 0.042], [-0.72, 0.1], [-0.66, 0.14]], 'steel', { seg: 24 });
     k.body(-0.66, 0.95, 0.15);
-    k.fins(3, { z: -0.55, root: 0.85, tip: 0.75, span: 0.03, sweep: 0.08, r: 0.15, t: 0.006, mat: 'paint', phase: Math.PI / 2 });
+    k.fins(3, { z: -0.55, root: 0.85, tip: 0.75, span: 0.03, sweep: 0.08, r: 0.15, t: 0.006, mat: 'white', phase: Math.PI / 2 });
     k.fins(4, { z: 0.62, root: 0.3, tip: 0.15, span: 0.16, sweep: 0.14, r: 0.15, t: 0.012, mat: 'blue' });
     k.nozzle(0.92, 0.12, 0.09);
     k.lugs(-0.2, 0.45, 0.15);
