@@ -11,7 +11,11 @@ export const ptt = { ok: false, talking: false, who };
 
 export const NO_VOICE = "This browser can't send voice. Try the latest Chrome or Safari.";
 const RATE = 48000, BLOCK = 2048, KEEP = 12, EVERY = 2, LATE_MS = 120, QUEUE = 4;
-const ENC = Object.freeze({ codec: 'opus', sampleRate: RATE, numberOfChannels: 1, bitrate: 14000, opus: { frameDuration: 60000 } });
+// A constant rate keeps every frame at 105 bytes, so a list of a dozen stays under 2 KB.
+const ENC = Object.freeze({
+  codec: 'opus', sampleRate: RATE, numberOfChannels: 1, bitrate: 14000, bitrateMode: 'constant',
+  opus: { frameDuration: 60000 },
+});
 const DEC = Object.freeze({ codec: 'opus', sampleRate: RATE, numberOfChannels: 1 });
 const MIC = Object.freeze({ audio: { echoCancellation: true, noiseSuppression: true, autoGainControl: true, channelCount: 1 } });
 
@@ -172,7 +176,7 @@ export function talk(on) {
   clearTimeout(late);
   late = 0;
   if (on) {
-    if (mic.ctx.state === 'suspended') mic.ctx.resume().catch(() => {});
+    if (mic.ctx.state !== 'running') mic.ctx.resume().catch(() => {});
     return;
   }
   // The last words were still in the encoder when the key went up.

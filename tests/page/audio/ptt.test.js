@@ -68,7 +68,8 @@ test('capture: muted until keyed, blocks encoded while talking, the newest 12 pu
   assert.deepEqual(mic.asks[0], { audio: { echoCancellation: true, noiseSuppression: true, autoGainControl: true, channelCount: 1 } });
   const ctx = made.contexts.at(-1), enc = made.encoders.at(-1), track = made.streams.at(-1).tracks[0];
   assert.equal(ctx.opts.sampleRate, 48000);
-  assert.deepEqual(enc.config, { codec: 'opus', sampleRate: 48000, numberOfChannels: 1, bitrate: 14000, opus: { frameDuration: 60000 } });
+  assert.deepEqual(enc.config, { codec: 'opus', sampleRate: 48000, numberOfChannels: 1, bitrate: 14000, bitrateMode: 'constant',
+    opus: { frameDuration: 60000 } });
   assert.equal(track.enabled, false, 'muted until the key');
   const proc = ctx.nodes.find((n) => n.kind === 'processor');
   assert.equal(proc.size, 2048);
