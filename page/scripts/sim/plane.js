@@ -15,6 +15,7 @@ import { power, health, single, flame, engineKind } from '../aircraft/engines.js
 import { soak, breakUp, ignite, regrow, BREAKUPS } from '../aircraft/damage.js';
 import { pose } from '../aircraft/surfaces.js';
 import { fit } from '../arms/index.js';
+import { drop as dropStores } from '../arms/kit.js';
 import { law as airLaw, air } from './air.js';
 import { Ribbon, boom as fxBoom } from '../render/fx.js';
 import { U } from '../render/gl.js';
@@ -667,6 +668,8 @@ export class Plane {
       for (const m of Object.values(mats)) if (m && typeof m.dispose === 'function') m.dispose();
       if (Array.isArray(mats.glow)) for (const m of mats.glow) if (m && typeof m.dispose === 'function') m.dispose();
     }
+    // The stores' materials made for this plane's shade go with it.
+    dropStores(this.J.shade);
     for (const t of this.tr) t.dispose();
     this.con.dispose();
     if (this.shine) {
