@@ -252,3 +252,23 @@ test('the kit chains and places: at, ring, lugs', () => {
   assert.deepEqual(xs, [[0.5, 1], [0, 1.5], [-0.5, 1], [0, 0.5]].map(([a, b]) => [a, b].map((v) => v + 0)));
   assert.equal(k.lug, 0.05);
 });
+
+test('a plane that goes takes its stores\' materials with it; another plane keeps its own', async () => {
+  const W = await import('../fixtures/world.js');
+  const { fit } = await import('../../../page/scripts/arms/index.js');
+  W.reset();
+  const a = W.addMe({ body: 'lancer', x: 0, y: 3000, z: 0, h: 0, sp: 250 });
+  const b = W.add({ foe: true, x: 0, y: 3000, z: -900, h: 0, sp: 250 });
+  const L = { s3: 'keystone', s4: 'hail', s1: 'heat' };
+  fit(a, L, true);
+  fit(b, L, true);
+  const mats = (p) => [...new Set(p.arms.objs.flatMap((h) => meshes(h.o)).map((m) => m.material))];
+  const ma = mats(a), mb = mats(b);
+  assert.equal(ma.length, 3, 'one material per weapon and kind');
+  assert.ok(ma.every((m) => !mb.includes(m)), 'each plane its own, for its own shade');
+  const gone = new Set();
+  for (const m of [...ma, ...mb]) m.addEventListener('dispose', () => gone.add(m));
+  a.dispose();
+  assert.ok(ma.every((m) => gone.has(m)), 'the gone plane\'s stores');
+  assert.ok(mb.every((m) => !gone.has(m)), 'not the other plane\'s');
+});
