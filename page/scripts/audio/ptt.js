@@ -136,7 +136,7 @@ async function open(g) {
   const m = { stream, ctx: null, src: null, proc: null, sink: null, enc: null, stamp: 0 };
   try {
     for (const t of stream.getAudioTracks()) t.enabled = false;
-    if (g !== gen) throw Object.assign(new Error('Voice was turned off.'), { name: 'AbortError' });
+    if (g !== gen) throw turnedOff();
     m.ctx = context();
     m.src = m.ctx.createMediaStreamSource(stream);
     m.proc = m.ctx.createScriptProcessor(BLOCK, 1, 1);
@@ -156,15 +156,16 @@ async function open(g) {
   return true;
 }
 
+const turnedOff = () => Object.assign(new Error('Voice was turned off.'), { name: 'AbortError' });
+
 export async function enable(fn) {
   if (typeof fn === 'function') publish = fn;
   if (mic) return true;
+  const g = gen;
   if (!supported() || !(await probe())) throw new Error(NO_VOICE);
   if (mic) return true;
-  if (!opening) {
-    const g = gen;
-    opening = open(g).finally(() => { if (g === gen) opening = null; });
-  }
+  if (g !== gen) throw turnedOff();
+  if (!opening) opening = open(g).finally(() => { if (g === gen) opening = null; });
   return opening;
 }
 

@@ -201,6 +201,12 @@ test('a refused or missing microphone rejects with its own error and leaves voic
   assert.equal(made.streams.at(-1).tracks[0].stopped, true, 'the late microphone is closed');
   assert.equal(await enable(() => {}), true, 'and voice opens again after it');
   disable();
+  const asks = mic.asks.length;
+  const early = enable(() => {});
+  disable();
+  await assert.rejects(early, { name: 'AbortError' }, 'turned off before the microphone was asked for');
+  assert.equal(mic.asks.length, asks);
+  assert.equal(ptt.ok, false);
 });
 
 test('hearing: first lists, repeats, bad packets, restarts and quality', () => {
