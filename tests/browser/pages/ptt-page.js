@@ -7,17 +7,20 @@ import { mic } from '/scripts/ui/lobby.js';
 
 const sent = [];          // { at (ms), seqs, list }
 const talkLine = document.getElementById('talk');
-// Each change of who is talking: { name, clock, next } (next: the talker's next frame time).
+// Each change of who is talking: { name, clock, before, next }: the audio clock at the
+// watch that saw it and at the watch before, and the talker's next frame time.
 const changes = [];
-let last = '', lastNext = 0, peak = 0, analyser = null, scratch = null;
+let last = '', lastNext = 0, before = -1, peak = 0, analyser = null, scratch = null;
 
 function watch() {
   const name = ptt.updatePtt();
   const A = audio();
+  const clock = A ? A.C.currentTime : -1;
   if (name !== last) {
-    changes.push({ name, clock: A ? A.C.currentTime : -1, next: lastNext });
+    changes.push({ name, clock, before, next: lastNext });
     last = name;
   }
+  before = clock;
   for (const r of ptt.ptt.who.values()) if (r.on) lastNext = r.next;
   talkLine.textContent = ptt.ptt.talking ? 'TRANSMITTING' : name ? name + ' is talking' : '';
   if (analyser && name) {
