@@ -7,7 +7,8 @@
 // voice on, keyed frames are published as Opus packets and heard back through the
 // radio; a second start on the same data folder is not asked again. Refused, with the
 // dialog itself answered from the keyboard (its default is Don't allow): the button
-// shows the refusal text, and the refusal is kept. An engine without an Opus encoder
+// shows the refusal text, and the refusal is kept; closed with Escape it refuses this
+// once and keeps nothing, so the next start asks again. An engine without an Opus encoder
 // keeps supported() false, and this test says so. A failure saves a screenshot.
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -30,8 +31,8 @@ const kept = (home) => {
   }
 };
 
-// The shell's dialog, once it shows: its picture is kept, and Return answers it.
-async function answerByKeyboard(display) {
+// The shell's dialog, once it shows: its picture is kept, and a key answers it.
+async function answerByKeyboard(display, key) {
   const id = await waitFor('the microphone dialog', () => {
     try {
       return x11(display, 'xdotool', ['search', '--onlyvisible', '--name', '^Squad voice$']).trim().split('\n')[0];
@@ -41,14 +42,14 @@ async function answerByKeyboard(display) {
   }, 60000);
   screenshot(display, 'ptt-dialog');
   x11(display, 'xdotool', ['windowfocus', '--sync', id]);
-  x11(display, 'xdotool', ['key', 'Return']);
+  x11(display, 'xdotool', ['key', key]);
 }
 
 // One start of the app until its page reports; answers the report and the hook's answers.
-async function start(display, home, answer, what) {
+async function start(display, home, answer, what, key = 'Return') {
   const run = launch(exe, appEnv(display, home, { SKARVEL_FIXTURE_MIC: answer }));
   try {
-    if (answer === 'ask') await answerByKeyboard(display);
+    if (answer === 'ask') await answerByKeyboard(display, key);
     const r = await waitFor(`the page's report (${what})`, () => report(run), 120000);
     console.log(`${what}:`, JSON.stringify({ ...r, seqs: r.seqs && `${r.seqs.length} lists, newest ${r.seqs.at(-1)?.at(-1)}` }));
     assert.equal(r.error, undefined, `${what}: the page failed`);
@@ -77,7 +78,7 @@ function checkVoice(r, what) {
 }
 
 const x = await startXvfb();
-const homes = [mkdtempSync(path.join(tmpdir(), 'skarvel-ptt-')), mkdtempSync(path.join(tmpdir(), 'skarvel-ptt-'))];
+const homes = [0, 1, 2].map(() => mkdtempSync(path.join(tmpdir(), 'skarvel-ptt-')));
 try {
   const first = await start(x.display, homes[0], 'allow', 'allowed');
   await first.run.stop();
@@ -104,8 +105,18 @@ try {
     assert.equal(refused.r.micText, MIC_DENIED);
     assert.equal(refused.r.ok, false);
     assert.equal(kept(homes[1]), 'squad-voice deny\n');
+
+    // Closed with Escape: refused now, nothing kept, asked again at the next start.
+    const closed = await start(x.display, homes[2], 'ask', 'closed unanswered', 'Escape');
+    await closed.run.stop();
+    assert.equal(closed.r.micText, MIC_DENIED);
+    assert.equal(kept(homes[2]), null, 'nothing kept');
+    const reopened = await start(x.display, homes[2], 'allow', 'asked again');
+    await reopened.run.stop();
+    assert.deepEqual(reopened.asked, ['Allow'], 'asked again');
+    checkVoice(reopened.r, 'asked again');
     console.log(`squad voice: allowed and heard back (${first.r.decoded} frames, packets up to ${first.r.longest} characters), ` +
-      'kept for the next start; refused shows the refusal text');
+      'kept for the next start; refused shows the refusal text and is kept; a dialog closed unanswered asks again');
   }
 } finally {
   x.proc.kill();
