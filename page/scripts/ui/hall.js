@@ -114,7 +114,7 @@ export function gather(out = want) {
       if (!p || typeof p !== 'object' || p.a !== 1) continue;
       const w = out[n++];
       w.on = true;
-      w.name = clean(p.n, NAME_CUT);
+      w.name = clean(typeof p.n === 'string' ? p.n : '', NAME_CUT);
       w.craft = craft(text(p.c, CRAFT_CUT) || 'lancer').id;
       w.skin = byId(text(p.k, CRAFT_CUT) || 'grey').id;
     }
