@@ -326,6 +326,12 @@ function count(before, rounds) {
 
 const shockOf = (a) => !!(a.warhead && a.warhead.snow === 'shock');
 
+function ofOurs(a) {
+  if (!a) return false;
+  for (const g of R.groups) if (g.arm === a) return true;
+  return false;
+}
+
 // Whether anything the shooter fired is still flying (or waiting in a salvo).
 function inAir() {
   const o = R.shooter;
@@ -334,9 +340,7 @@ function inAir() {
   for (const b of S.bullets) if (b.o === o && b.a && (b.a === R.a || b.a.id === into)) return true;
   const r = o && o.arms;
   if (r && r.queue.length) return true;
-  if (R.slot === 'decoy') {
-    for (const d of S.flares) if (d.tow === o || (d.a && R.groups.some((g) => g.arm === d.a))) return true;
-  }
+  if (R.slot === 'decoy') for (const d of S.flares) if (d.tow === o || ofOurs(d.a)) return true;
   return false;
 }
 
@@ -365,7 +369,7 @@ function advance(dt) {
   const before = leftNow(), rounds = S.shotN;
   step(dt);
   count(before, rounds);
-  for (const k of Object.keys(hit)) delete hit[k];
+  for (const k in hit) delete hit[k];
   models(dt);
   const me = S.me;
   if (me && me.alive && me.hp < 100) me.hp = 100;
