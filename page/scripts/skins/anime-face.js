@@ -48,14 +48,18 @@ function bangs(x, o) {
     x.closePath();
     x.fill();
   } else if (o.bangs === 'spiky') {
-    const pts = [[-1.1, 0.1]];
-    for (let i = 0; i < 9; i++) {
-      const t = i / 8, a = Math.PI + t * Math.PI;
-      pts.push([Math.cos(a) * 1.1, -0.15 + Math.sin(a) * 1.05]);
-      if (i < 8) pts.push([-0.95 + (i + 0.5) * 0.238, -0.12 + (i % 2 ? 0.05 : -0.05)]);
+    // A cap over the crown, then a zigzag of points down over the forehead.
+    x.beginPath();
+    x.moveTo(-1.1, 0.1);
+    x.bezierCurveTo(-1.2, -1.25, 1.2, -1.25, 1.1, 0.1);
+    x.lineTo(0.98, -0.3);
+    for (let i = 7; i >= 0; i--) {
+      const u = -0.98 + (i + 0.5) * 0.245;
+      x.lineTo(u + 0.05, -0.08 - (i % 2) * 0.06);
+      x.lineTo(u - 0.12, -0.42);
     }
-    pts.push([1.1, 0.1]);
-    shape(x, pts);
+    x.lineTo(-0.98, -0.3);
+    x.closePath();
     x.fill();
   } else {
     x.beginPath();

@@ -7,7 +7,7 @@ const CARD_FONTS = ['Georgia,serif', 'Impact,sans-serif', '"Courier New",monospa
 const MARKER = '"Marker Felt","Comic Sans MS",Impact,sans-serif';
 
 // What the schemes write, so the text can wait for its fonts.
-export const FONTS = [...CARD_FONTS.map((f) => [`900 100px ${f}`, 'CATCHMEIFYOUCAN']), [`900 100px ${MARKER}`, 'LOUDFAST']];
+export const FONTS = [...CARD_FONTS.map((f) => [`700 100px ${f}`, 'CATCHMEIFYOUCAN']), [`900 100px ${MARKER}`, 'LOUDFAST']];
 
 // A skull one unit across, facing up the frame.
 function skull(k, u, v, s, bone, dark) {

@@ -8,7 +8,7 @@ const HULL = '"Eurostile","Helvetica Neue",Arial,sans-serif';
 const JP = '"Hiragino Kaku Gothic ProN","Yu Gothic","Meiryo","Noto Sans CJK JP","Noto Sans JP",sans-serif';
 
 // What the schemes write, so the text can wait for its fonts.
-export const FONTS = [[`900 100px ${HULL}`, 'HX-207'], [`900 100px ${JP}`, '夜行']];
+export const FONTS = [[`700 100px ${HULL}`, 'HX-207'], [`700 100px ${JP}`, '夜行']];
 
 // The view's own axes: "back" is v in the top view and u in the side view.
 const at = (k, a, b) => (k.side ? [b, a] : [a, b]);
