@@ -5,7 +5,7 @@
 // puts them on the test console and flies the targets (`drive`).
 import { Vector3, Quaternion, Matrix4 } from 'three';
 import { plug, ask } from '../core/plug.js';
-import { S, TEST, key, hit, av } from '../core/state.js';
+import { S, TEST, key, hit, av, rec } from '../core/state.js';
 import { r1 } from '../core/math.js';
 import { launch, spawnMe, links } from '../modes/session.js';
 import { step } from '../sim/step.js';
@@ -29,6 +29,8 @@ export const QUIET = 1.2;
 // An avalanche keeps the scene up for this long after firing.
 export const SLIDE_TIME = 30;
 const DT = 1 / 60;
+// The longest wait for the recorder's clip of a kill (it is cut 5 s after).
+const CLIP_WAIT = 7;
 // No wave ever comes while the range is up.
 const NEVER = 1e9;
 // Released when the falling line comes this close to the target, or this close once
@@ -89,7 +91,7 @@ export function result() {
     id: R.id, at: R.where, hits: n, kills, dmg: r1(dmg),
     first: n ? r2(R.log[0].t - at) : null, last: n ? r2(R.log[n - 1].t - at) : null,
     t: r2(R.t), fired: R.fired === null ? null : r2(R.fired), shots: R.shots, left: Math.round(left),
-    slides: R.slides, how: [...R.kinds].join(','), log: R.log.map((e) => ({ ...e })),
+    slides: R.slides, how: [...R.kinds].join(','), log: R.log.slice(),
   };
 }
 
@@ -392,8 +394,11 @@ export function range(id, opts) {
     if (!advance(DT) || R.quiet > QUIET) break;
   }
   const out = result();
-  if (o.replay && R.on) startReplay();
-  else if (!o.keep) rangeEnd();
+  if (o.replay && R.on) {
+    // A kill becomes a clip some seconds after it: fly on until there is one to show.
+    for (let i = 0; i < CLIP_WAIT / DT && !rec.ready(); i++) if (!advance(DT)) break;
+    out.replay = R.on && startReplay();
+  } else if (!o.keep) rangeEnd();
   return out;
 }
 

@@ -363,6 +363,18 @@ test('the plug-in: its console functions, its answers only for its own targets, 
   assert.equal(tick(), null);
 });
 
+test('a run kept for its replay, and a sky of its own, both put back at the end', TIME, () => {
+  real();
+  S.wx = 'auto';
+  const r = range('cannon', { replay: true, wx: 'storm' });
+  assert.equal(r.kills, 1);
+  assert.equal(r.replay, true, 'the kill made a clip to show');
+  assert.deepEqual([scene.on, S.wx], [true, 'storm']);
+  assert.ok(W.until(() => S.mode === 'replay', 3) < 3, 'the replay starts');
+  rangeEnd();
+  assert.deepEqual([S.mode, S.rep, S.wx], ['demo', null, 'auto']);
+});
+
 test('the plug-in registers only under the page\'s test flag', () => {
   const root = fileURLToPath(new URL('../../../page/scripts/', import.meta.url));
   for (const flag of [true, false]) {
