@@ -202,8 +202,10 @@ test('paint tools: widths floored, grime held to 0..1, loops over the circumfere
   // Grime past 1 is grime 1; below 0 none.
   assert.equal(run((t) => t.grime(1e6)).calls, run((t) => t.grime(1)).calls);
   assert.equal(run((t) => t.grime(-3)).calls, 0);
-  // The smallest stripe is 5 mm: a circumference of 0.63 m has 63 stripes at most.
-  assert.equal(run((t) => t.hazard(-0.5, 0.5, 'a', 'b', 0)).fills.length, 1, 'the ground colour once');
+  // Below 5 mm a stripe or square is drawn 5 mm wide.
+  assert.equal(run((t) => t.hazard(-0.5, 0.5, 'a', 'b', 0)).calls, run((t) => t.hazard(-0.5, 0.5, 'a', 'b', 0.005)).calls);
+  assert.deepEqual(run((t) => t.squares(0, 0)).fills, run((t) => t.squares(0, 0.005)).fills);
+  assert.notDeepEqual(run((t) => t.squares(0, 0.05)).fills, run((t) => t.squares(0, 0.005)).fills);
 });
 
 test('paint is the same every time for the same weapon: the seeded generator', () => {
