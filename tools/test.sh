@@ -8,6 +8,11 @@
 # the network process tests under ThreadSanitizer in build-tsan. A sanitizer
 # finding fails the test it happens in, and any report left behind fails the run.
 #
+# Two lanes run side by side, each on half the cores: the browser tests (each a
+# chromium drawing in software, its GPU process about one core busy), and the
+# native, logic and sanitizer stages in turn. The native lane's output is kept in
+# tests/artifacts/logs/native-lane.log and printed once the browser lane is done.
+#
 #   SKARVEL_SANITIZERS="address thread" (the default), "address", or "" for none
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -38,7 +43,7 @@ $(printf '%s\n' "$which" | sed 's/^[[:space:]]*/    /')}")
   return "$rc"
 }
 
-stage ctest ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+half=$(( $(nproc) / 2 )); [ "$half" -ge 1 ] || half=1
 
 # Logic tests run side by side; browser tests each start a chromium drawing in
 # software, so at most half the cores' worth of them run at once. Each stage of a
@@ -46,17 +51,20 @@ stage ctest ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 mapfile -t node_tests < <(find tests tools -path '*/node_modules' -prune -o -path tests/browser -prune -o \
   \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
 mapfile -t browser_tests < <(find tests/browser \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
+
+# ---- the native lane: CTest, logic tests, the sound self-check, sanitizers ----
+
+lane_log=tests/artifacts/logs/native-lane.log
+lane_failed=tests/artifacts/logs/native-lane.failed
+rm -f "$lane_failed"
+(
+stage ctest ctest --test-dir build --output-on-failure --parallel "$half"
 if [ ${#node_tests[@]} -gt 0 ]; then
-  stage logic node --test --test-timeout=600000 "${node_tests[@]}"
-fi
-if [ ${#browser_tests[@]} -gt 0 ]; then
-  browsers=$(( $(nproc) / 2 )); [ "$browsers" -ge 1 ] || browsers=1
   t0=$SECONDS
-  stage browser node --test --test-concurrency="$browsers" --test-timeout=900000 "${browser_tests[@]}"
-  echo "browser tests, $browsers at once: $((SECONDS - t0)) s"
+  stage logic node --test --test-concurrency="$half" --test-timeout=600000 "${node_tests[@]}"
+  echo "logic tests, $half at once: $((SECONDS - t0)) s"
 fi
 
-# ---- self-check ----
 
 # The sound test renders offline beside other browsers; it once waited there for
 # good. Eight at once, three times over, each run inside a minute.
@@ -80,11 +88,11 @@ sanitized() {
   tests=("$@")
   echo "== $kind sanitizer build in $tree"
   cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARVEL_SANITIZE="$kind" "${configure[@]}" >/dev/null &&
-    cmake --build "$tree" --parallel "$(nproc)" || ok=1
+    cmake --build "$tree" --parallel "$half" || ok=1
   local built=$((SECONDS - t0))
   if [ $ok -eq 0 ]; then
     rm -rf "$tree/sanitizer-reports" "$tree/ctest.log" && mkdir -p "$tree/sanitizer-reports"
-    ctest --test-dir "$tree" --output-on-failure --parallel "$(nproc)" "${tests[@]}" 2>&1 | tee "$tree/ctest.log"
+    ctest --test-dir "$tree" --output-on-failure --parallel "$half" "${tests[@]}" 2>&1 | tee "$tree/ctest.log"
     [ "${PIPESTATUS[0]}" -eq 0 ] || ok=1
     # A report from a process whose status nobody looked at (a test's child, a
     # process stopped by a signal) fails the run too.
@@ -148,6 +156,30 @@ done
 if [ -n "$sanitizers" ]; then
   echo "sanitizer builds and runs added $((SECONDS - t_all)) s:"
   printf '  %s\n' "${timings[@]}"
+fi
+# What failed in this lane, one entry per NUL-ended record, for the summary below.
+[ ${#failed[@]} -gt 0 ] && printf '%s\0' "${failed[@]}" >"$lane_failed"
+exit $status
+) >"$lane_log" 2>&1 &
+lane_pid=$!
+
+# ---- the browser lane ----
+
+if [ ${#browser_tests[@]} -gt 0 ]; then
+  browsers=$half
+  t0=$SECONDS
+  stage browser node --test --test-concurrency="$browsers" --test-timeout=900000 "${browser_tests[@]}"
+  echo "browser tests, $browsers at once: $((SECONDS - t0)) s"
+fi
+
+t0=$SECONDS
+wait "$lane_pid" || status=1
+echo "== the native lane (CTest, logic, sound, sanitizers), ended $((SECONDS - t0)) s after the browser lane:"
+cat "$lane_log"
+if [ -s "$lane_failed" ]; then
+  mapfile -d '' -t lane_failures <"$lane_failed"
+  failed+=("${lane_failures[@]}")
+  status=1
 fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "== FAILED:"
