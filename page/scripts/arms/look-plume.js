@@ -1,6 +1,6 @@
 // The exhaust plume of a munition: one shared open tube, shaped, flickered and
 // coloured in its shader; a plume per burning munition, idle ones pooled.
-import { AdditiveBlending, CylinderGeometry, DoubleSide, Mesh, ShaderMaterial, Vector3 } from 'three';
+import { CustomBlending, CylinderGeometry, DoubleSide, Mesh, OneFactor, ShaderMaterial, Vector3 } from 'three';
 import { U, G_COMMON, G_FX } from '../render/gl.js';
 
 const fin = Number.isFinite;
@@ -69,7 +69,8 @@ function material() {
   u.uTint = { value: new Vector3(1, 1, 1) };
   return new ShaderMaterial({
     vertexShader: VS, fragmentShader: FS, uniforms: u, transparent: true, depthTest: false, depthWrite: false,
-    blending: AdditiveBlending, side: DoubleSide,
+    // Light added as it is: the effects target's alpha carries heat, not coverage.
+    blending: CustomBlending, blendSrc: OneFactor, blendDst: OneFactor, side: DoubleSide,
   });
 }
 
