@@ -40,7 +40,7 @@ describe('a jet record', () => {
     ['unknown aircraft reads as the first', { craft: { id: 'zeppelin' } }, (r) => r.kind, 0, 0],
     ['paint', {}, (r) => C.PAINTS[r.paint], C.PAINTS[5], 0],
     ['gold paint', { skin: 'gold' }, (r) => C.PAINTS[r.paint], 'gold', 0],
-    ['unknown paint reads as the first', { skin: 'tartan' }, (r) => r.paint, 0, 0],
+    ['unknown paint reads as the first', { skin: 'no-such-scheme' }, (r) => r.paint, 0, 0],
     ['alive', {}, (r) => r.alive, true, 0],
     ['dead', { alive: false }, (r) => r.alive, false, 0],
     ['gold, doomed, gun, burner, parked cold', { gold: true, doom: true, gun: true, burn: 0.5, gs: 'cold' },
