@@ -3,9 +3,11 @@
 // ms to warm the 23 on a fresh page (shapes and paint, before anything else has
 // run; goal at most 1,500), the draw calls a loaded jet adds against the store parts
 // it hung (goal: one call per part in the colour pass), and the shader programs the
-// stores compile. Run:
-//   node tools/bench-kit.mjs
+// stores compile; and in Node the cost of `extent`, which a launcher's muzzle asks for
+// with every round (goal: no heap growth). Run:
+//   node --expose-gc tools/bench-kit.mjs
 import { open } from '../tests/browser/harness.js';
+import { measure, done } from './bench-util.mjs';
 
 {
   const { ARMS } = await import('../page/scripts/arms/index.js');
@@ -13,6 +15,12 @@ import { open } from '../tests/browser/harness.js';
   const t0 = performance.now();
   for (const a of ARMS) warm(a);
   console.log(`warm the 23 in Node (shapes only, no paint): ${(performance.now() - t0).toFixed(0)} ms`);
+  const { extent } = await import('../page/scripts/arms/kit.js');
+  const hornet = ARMS.find((a) => a.id === 'hornet');
+  const sum = new Float64Array(1); // a plain number captured here would be boxed on every add
+  await measure('extent (the muzzle of a gun in pods)', 1e6, () => { sum[0] += extent(hornet).z0; });
+  done();
+  if (!Number.isFinite(sum[0])) console.log('extent gave a number that is not finite');
 }
 
 const LOADS = [

@@ -242,7 +242,7 @@ export class Kit {
 // ---------------------------------------------------------------------------------------
 // Shapes: one per definition and kind, kept for the page's life.
 
-const shapes = new Map(); // weapon id + kind -> shape
+const shapes = new Map(); // weapon id -> Map(kind -> shape)
 const loose = new WeakMap(); // definitions without an id: def -> Map(kind -> shape)
 
 // The builder used for a kind: its own, else the model.
@@ -345,26 +345,26 @@ function finish(k, def) {
     parts.push({ name: part.name, at: part.at, geo: g });
   }
   for (const key of Object.keys(box)) if (!fin(box[key])) box[key] = 0;
-  return { parts, box, top: k.lug, mouths: k.mouths, tex, paint: painted && z1 > z0 ? [z0, z1, R] : null };
+  return { parts, box, top: k.lug, mouths: k.mouths, tex, paint: painted && z1 > z0 ? [z0, z1, R] : null, extent: null };
 }
 
 function shape(def, what = 'model') {
   if (!def || typeof def !== 'object') throw new Error('no definition to build');
   const kind = kindOf(def, what);
-  let m = shapes, key = def.id + '/' + kind;
-  if (typeof def.id !== 'string' || !def.id) {
-    key = kind;
-    m = loose.get(def);
-    if (!m) { m = new Map(); loose.set(def, m); }
+  const named = typeof def.id === 'string' && def.id;
+  let m = named ? shapes.get(def.id) : loose.get(def);
+  if (!m) {
+    m = new Map();
+    if (named) shapes.set(def.id, m); else loose.set(def, m);
   }
-  let s = m.get(key);
+  let s = m.get(kind);
   if (!s) {
     const fn = def[kind];
     if (typeof fn !== 'function') throw new Error(`${kind}(k) is missing`);
     const k = new Kit(def);
     fn.call(def, k);
     s = finish(k, def);
-    m.set(key, s);
+    m.set(kind, s);
   }
   return s;
 }
@@ -426,9 +426,14 @@ export function warm(def) {
 
 // The model's bounding box with its lug height (`top`), half width `x` and painted
 // extent (`paint`: z0, z1 and the largest radius, or null).
+// One record per shape, since a launcher's muzzle asks for it with every round.
 export function extent(def, what = 'model') {
-  const { box, top, paint } = shape(def, what);
-  return { ...box, x: Math.max(Math.abs(box.x0), Math.abs(box.x1)), top: top === null ? 0 : top, paint };
+  const s = shape(def, what);
+  if (!s.extent) {
+    const { box, top, paint } = s;
+    s.extent = Object.freeze({ ...box, x: Math.max(Math.abs(box.x0), Math.abs(box.x1)), top: top === null ? 0 : top, paint });
+  }
+  return s.extent;
 }
 
 // A launcher's tube mouths, each [x, y, z].
