@@ -5,13 +5,14 @@
 // puts them on the test console and flies the targets (`drive`).
 import { Vector3, Quaternion, Matrix4 } from 'three';
 import { plug, ask } from '../core/plug.js';
-import { S, TEST, key, hit, av, rec } from '../core/state.js';
+import { S, TEST, key, hit, av, rec, camQ } from '../core/state.js';
 import { r1 } from '../core/math.js';
 import { launch, spawnMe, links } from '../modes/session.js';
 import { step } from '../sim/step.js';
 import { leadPoint } from '../sim/weapons.js';
 import { dropProp } from '../sim/props.js';
 import { startReplay } from '../features/replays.js';
+import { V } from '../render/clouds.js';
 import { predict } from './hud.js';
 import { addBullet } from './sim.js';
 import { worth } from './warhead.js';
@@ -172,6 +173,9 @@ export function stage(id, opts) {
   if (foe) watch(me);
   S.target = targets[0] && targets[0] !== R.foe ? targets[0] : targets[1] || null;
   S.lockT = 0;
+  // The jet was moved after it was spawned: the chase view starts behind it, afresh.
+  camQ.copy(me.q);
+  V.uReset.value = 1;
   return result();
 }
 
