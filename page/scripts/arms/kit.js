@@ -113,6 +113,9 @@ export class Kit {
     return this;
   }
 
+  // A turned shape through [z, r] points. It faces to the left of the way the points
+  // run, seen with z to the right and r up: points running toward +z face away from
+  // the axis, points running back toward -z face it (the inside of a bore or bell).
   lathe(p, mat = 'paint', { seg = 22, from = 0, arc = TAU } = {}) { return this.put(lathe(p, seg, from, arc), mat); }
 
   body(z0, z1, r, mat = 'paint', bevel = 0.012) {
