@@ -91,19 +91,25 @@ export function aim(id, big, px, py, t, a, from, at) {
 
 // ---- Who stands here --------------------------------------------------------------
 
-// Four records reused every frame: shown, name, aircraft id, scheme id.
-const want = [0, 1, 2, 3].map(() => ({ on: false, name: '', craft: 'lancer', skin: 'grey' }));
+// Four records reused every frame: shown, name, aircraft id, scheme id, and the raw
+// values they were made from, so that an unchanged presence costs no new strings.
+const want = [0, 1, 2, 3].map(() => ({ on: false, name: '', craft: 'lancer', skin: 'grey', rn: null, rc: null, rk: null }));
 
 const text = (v, n) => (typeof v === 'string' ? v.slice(0, n) : '');
+
+// A stand's record from raw name, aircraft and scheme; only what changed is looked up again.
+function fill(w, n, c, k) {
+  w.on = true;
+  if (n !== w.rn || w.name === '') { w.rn = n; w.name = n === null ? '' : clean(typeof n === 'string' ? n : '', NAME_CUT); }
+  if (c !== w.rc) { w.rc = c; w.craft = craft(text(c, CRAFT_CUT) || 'lancer').id; }
+  if (k !== w.rk) { w.rk = k; w.skin = byId(text(k, CRAFT_CUT) || 'grey').id; }
+}
 
 // The player, then in a squad up to three other active pilots in the squad's order.
 // Everything about the others comes from their presence, through the lookups.
 export function gather(out = want) {
-  const me = out[0];
-  me.on = true;
-  me.name = net.on ? clean(net.name, NAME_CUT) : '';
-  me.craft = craft(text(S.craft, CRAFT_CUT) || 'lancer').id;
-  me.skin = byId(text(S.skin, CRAFT_CUT)).id;
+  fill(out[0], net.on ? String(net.name ?? '') : null, S.craft, S.skin);
+  if (!net.on) out[0].name = '';
   let n = 1;
   const list = net.on && Array.isArray(net.peers) ? net.peers : null;
   if (list) {
@@ -112,11 +118,8 @@ export function gather(out = want) {
       if (!c || typeof c !== 'object' || c.sameTab || c.kind === 'agent') continue;
       const p = c.presence;
       if (!p || typeof p !== 'object' || p.a !== 1) continue;
-      const w = out[n++];
-      w.on = true;
-      w.name = clean(typeof p.n === 'string' ? p.n : '', NAME_CUT);
-      w.craft = craft(text(p.c, CRAFT_CUT) || 'lancer').id;
-      w.skin = byId(text(p.k, CRAFT_CUT) || 'grey').id;
+      const v = p.n;
+      fill(out[n++], typeof v === 'string' ? v : '', p.c, p.k);
     }
   }
   for (; n < out.length; n++) out[n].on = false;
@@ -171,7 +174,7 @@ export function build() {
     group.rotation.y = turnOf(st.px);
     group.visible = false;
     scene.add(group);
-    return { st, group, person: null, kit: i === 0 ? 'pilot' : 'aircrew', J: null, key: '', built: -Infinity, builds: 0, name: '' };
+    return { st, group, person: null, kit: i === 0 ? 'pilot' : 'aircrew', J: null, skin: '', built: -Infinity, builds: 0, name: '', tag: '' };
   });
   H = {
     scene, envRT, env, glass: glassOf(env), cam, at: new Vector3(...VIEWS.menu.at), room, light, stands,
@@ -235,7 +238,7 @@ function place() {
     s.group.visible = w.on;
     if (s.J) s.J.root.visible = w.on;
     if (!w.on) continue;
-    s.name = w.name;
+    if (s.name !== w.name || s.tag === '') { s.name = w.name; s.tag = i === 0 ? w.name + ' (you)' : w.name; }
     const p = person(s);
     if (p) p.play('stand', H.t);
     const changed = !s.J || s.J.def.id !== w.craft || s.skin !== w.skin;
@@ -264,8 +267,7 @@ function tags() {
       show = _v.z < 1 && Math.abs(_v.x) < 1.2 && Math.abs(_v.y) < 1.2;
       if (show) {
         const x = Math.round((_v.x * 0.5 + 0.5) * w), y = Math.round((0.5 - _v.y * 0.5) * h);
-        const t = i === 0 ? s.name + ' (you)' : s.name;
-        if (t !== tg.text) { tg.text = t; tg.el.textContent = t; }
+        if (s.tag !== tg.text) { tg.text = s.tag; tg.el.textContent = s.tag; }
         if (x !== tg.x || y !== tg.y) { tg.x = x; tg.y = y; tg.el.style.left = x + 'px'; tg.el.style.top = y + 'px'; }
       }
     }
@@ -281,7 +283,8 @@ export function frame(dt) {
   const k = snap ? 1 : ease(3.4, d);
   const first = snap;
   snap = false;
-  const big = bigOf(craft(want[0].craft));
+  const j0 = H.stands[0].J;
+  const big = bigOf(j0 ? j0.def : null);
   const pe = first ? 1 : ease(3, d);
   H.px += (pointer.x - H.px) * pe;
   H.py += (pointer.y - H.py) * pe;
