@@ -274,3 +274,21 @@ test('a plane that goes takes its stores\' materials with it; another plane keep
   assert.ok(ma.every((m) => gone.has(m)), 'the gone plane\'s stores');
   assert.ok(mb.every((m) => !gone.has(m)), 'not the other plane\'s');
 });
+
+test('paint: a record is laid on in layers, a function draws with the tools itself', () => {
+  const colours = (paint, id) => {
+    paintRec.log.fills.length = 0;
+    build({ id, paint, model(k) { k.body(-0.5, 0.5, 0.05); } });
+    const seen = [];
+    // The bump canvas starts mid-grey; the rest is the colour canvas.
+    for (const [c] of paintRec.log.fills) if (c !== '#808080' && seen[seen.length - 1] !== c) seen.push(c);
+    return seen;
+  };
+  // Base, then bands, hazard ground, squares, seams, marks, then grime on top.
+  const rec = colours({ base: '#111111', bands: [[0.3, 0.4, '#222222']], hazard: [-0.1, 0.1], squares: [0.2], seams: [0], marks: [{ z: -0.3, clock: 0.2, c: '#333333' }], grime: 0.2 }, 'layers');
+  const at = (c) => rec.indexOf(c);
+  assert.ok(at('#111111') === 0 && at('#111111') < at('#222222') && at('#222222') < at('#d6a21a') && at('#d6a21a') < at('#101214')
+    && at('#101214') < at('rgba(10,12,14,.62)') && at('rgba(10,12,14,.62)') < at('#333333') && at('#333333') < at('gradient'), rec.join(' '));
+  assert.deepEqual(colours({}, 'plain').slice(0, 1), ['#c3c6c5'], 'the default base');
+  assert.deepEqual(colours((t) => { t.band(-0.2, 0.2, '#abcdef'); }, 'drawn'), ['#c3c6c5', '#abcdef']);
+});
