@@ -258,6 +258,13 @@ function holds(a, want, path) {
 test('the list: twenty-three weapons in wire order, each holding its values', () => {
   assert.deepEqual(ARMS.map((a) => a.id), Object.keys(ROWS));
   for (const a of ARMS) holds(a, ROWS[a.id], a.id);
+  // Paint named by colour: the bands (and the thunderclap's lettering) in their colour.
+  const bands = (id) => ARMS.find((a) => a.id === id).paint.bands.map((b) => b[2]);
+  assert.deepEqual([...new Set(bands('thunder'))], ['#d8d6cc']);
+  assert.ok(ARMS.find((a) => a.id === 'thunder').paint.marks.every((m) => m.c === '#d8d6cc'));
+  assert.deepEqual([...new Set(bands('blackout'))], ['#3fa8d8']);
+  assert.equal(bands('sledge').length, 2, 'two nose bands');
+  assert.equal(bands('heat').length, 3, 'a gold band and two brown ones');
   // Missiles fuse on a hit unless they say otherwise; every blurb is the hangar's sentence.
   for (const a of ARMS) if (a.kind === 'missile') assert.ok(a.warhead.fuse === 'hit' || Array.isArray(a.warhead.fuse), a.id);
   assert.equal(ARMS.find((a) => a.id === 'cannon').blurb, 'A hundred rounds a second. Point, squeeze, done.');
