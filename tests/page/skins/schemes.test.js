@@ -5,7 +5,7 @@
 // squad presences' skin ids.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { SETS, SKINS, byId, load, paintSkin, paintGlow, thumb, fonts, dice } from '../../../page/scripts/skins/index.js';
+import { SETS, SKINS, byId, load, faults, paintSkin, paintGlow, thumb, fonts, dice } from '../../../page/scripts/skins/index.js';
 import { paintClassic } from '../../../page/scripts/skins/classic.js';
 import { recorder } from './record.js';
 
@@ -60,6 +60,7 @@ const silent = (f) => {
 };
 
 test('the registry: 68 schemes by set in menu order, with their names, materials and glows', () => {
+  assert.deepEqual(faults, [], 'no scheme file holds a faulty record');
   assert.equal(SKINS.length, 68);
   assert.deepEqual(SETS.map((set) => SKINS.filter((s) => s.set === set).length), [11, 7, 7, 7, 7, 7, 6, 8, 8]);
   const want = SETS.flatMap((set) => TABLE[set].split('|').map((e) => { const i = e.indexOf(' '); return [e.slice(0, i), e.slice(i + 1), set]; }));
