@@ -144,7 +144,7 @@ export class Group {
 }
 
 // Internal models: the ejector beams under stations that carry several stores.
-const slabs = (w2) => (k) => { k.slab(0.1, 0.12, 0.95, 0, 0.04, 0); k.slab(w2, 0.05, 0.5, 0, -0.03, 0); };
+const slabs = (w2) => (k) => { k.slab(0.1, 0.12, 0.95, 0, 0.04, 0, 'grey', 0.3); k.slab(w2, 0.05, 0.5, 0, -0.03, 0, 'dark', 0.3); };
 const BEAMS = {
   2: { id: '#beam2', top: 0.1, model: slabs(0.36) },
   3: { id: '#beam3', top: 0.1, model: slabs(0.2) },
