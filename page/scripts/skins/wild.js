@@ -128,7 +128,7 @@ export default Object.freeze([
       k.both(() => {
         for (let i = 0; i < 46; i++) {
           const v = -9.5 + i * 0.44, w = k.rr(0.08, 0.2), bend = k.rr(-0.4, 0.4);
-          k.curve([[0.2, v], [2.5, v + bend], [4.5, v + 0.5 - bend], [7, v + 0.9]], w, '#111');
+          k.curve([[-0.05, v], [2.5, v + bend], [4.5, v + 0.5 - bend], [7, v + 0.9]], w, '#111');
         }
       });
     },
