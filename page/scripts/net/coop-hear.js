@@ -168,17 +168,21 @@ export function away(peer) {
   hide(p, true);
 }
 
-// The first entries of a friend's `m`: shown as the friend's munitions.
+// The first entries of a friend's `m`: shown as the friend's munitions. A member speaks
+// only for munitions it fired, whose ids begin with its own id's first five characters
+// (or "x", fired outside a squad): else a member could take the id another's next missile
+// will have, and that missile would never show here.
 export function munitions(peer, m) {
   if (!Array.isArray(m)) return;
   const mine = ownId();
+  const mark = String(peer).slice(0, 5);
   const n = Math.min(m.length, MOST_MUNITIONS);
   for (let i = 0; i < n; i++) {
     const e = m[i];
     if (!entryOk(e)) continue;
     const k = e[0];
-    if (typeof k !== 'string' && !fin(k)) continue;
-    const c = hearMunition(typeof k === 'string' ? k.slice(0, ID_CUT) : k, e, peer);
+    if (typeof k !== 'string' || !(k.startsWith(mark) || k[0] === 'x')) continue;
+    const c = hearMunition(k.slice(0, ID_CUT), e, peer);
     if (!c) continue;
     const was = c.tgt === mine && !c.fresh;
     heardMunition(c, e);

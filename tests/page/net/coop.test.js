@@ -202,16 +202,31 @@ test('munitions: seven are ordered sent first, then aimed at humans, then by dis
 
 test('a friend\'s munitions: 26 read, bad entries skipped, a missile at own jet warns once', async () => {
   const s = await sky({ lead: false });
+  const mark = s.ids[1].slice(0, 5);
   const e = (id, t = 0) => [id, 1000, 3000, 1000, 0, 0, 1, 500, 0.5, t, 1];
-  const m = [e('k1', net.id), [1, 2, 3], e('k2'), ['k3', 1, NaN, 3, 0, 0, 1, 1, 1, 0, 1], e('x'.repeat(40))];
-  for (let i = 0; i < 40; i++) m.push(e('z' + i));
+  const m = [e(mark + 1, net.id), [1, 2, 3], e(mark + 2), [mark + 3, 1, NaN, 3, 0, 0, 1, 1, 1, 0, 1], e('x'.repeat(40))];
+  for (let i = 0; i < 40; i++) m.push(e(mark + 'z' + i));
   const { rem } = W;
   coop.onState(s.ids[1], { a: 1, ph: 'play', s: jet(), m });
   assert.equal(rem.size, 26 - 2);
   assert.ok(rem.has('x'.repeat(14)), 'ids cut to 14');
   const warned = W.calls.length;
-  coop.onState(s.ids[1], { a: 1, ph: 'play', s: jet(), m: [e('k1', net.id)] });
+  coop.onState(s.ids[1], { a: 1, ph: 'play', s: jet(), m: [e(mark + 1, net.id)] });
   assert.equal(W.calls.length, warned, 'no second warning');
+  rem.clear();
+});
+
+test('a member cannot take the id of another\'s munition: only ids of its own show', async () => {
+  const s = await sky({ lead: false });
+  const [lead, evil] = [s.ids[0], s.ids[1]];
+  const e = (id) => [id, 1000, 3000, 1000, 0, 0, 1, 500, 0.5, 0, 1];
+  const { rem } = W;
+  // Ids the lead's next missiles will have, a number, a text too short to be anybody's.
+  const forged = [...Array.from({ length: 26 }, (_, i) => e(lead.slice(0, 5) + (i + 1))), e(7), e('o')];
+  coop.onState(evil, { a: 1, ph: 'play', s: jet(), m: forged });
+  assert.deepEqual([...rem.keys()], []);
+  coop.onState(lead, { a: 1, ph: 'play', s: jet(), m: [e(lead.slice(0, 5) + 1)] });
+  assert.deepEqual([...rem.values()].map((c) => [c.id, c.owner]), [[lead.slice(0, 5) + 1, lead]]);
   rem.clear();
 });
 
