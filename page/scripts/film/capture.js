@@ -3,6 +3,7 @@
 import { audio } from '../audio/audio.js';
 import { layer } from './titles.js';
 import { mend } from './capture-mend.js';
+import { Encoding } from './encode.js';
 
 // The poster: 480 × 270, JPEG at 0.72.
 export const POSTER_W = 480;
@@ -32,6 +33,9 @@ export const TYPES = [
 // How long `stop` waits for the recorder's stop event before it gives what it has: a
 // recorder whose writing stalls would otherwise keep the film's video from ever waiting.
 export const STOP_MOST = 15000;
+
+// The recorder's lead-in: seconds the film's first picture is held while it starts.
+export const LEAD = 1.2;
 
 // The first type this view's recorder supports, '' when none (or no recorder).
 export function videoType() {
@@ -92,18 +96,21 @@ export function captureSize(w, h) {
   return { w: even(sw * k), h: even(sh * k) };
 }
 
-// The video capture. Made, it records at once: a canvas the size of the capture,
-// filled by `frame` after every frame drawn, and, when sound runs, the game's mix
-// (before the master volume and the mute, so a muted player still records sound).
-// `stop` gives the video blob. Options: `src` (the game canvas), `over` (a layer
-// drawn on top; by default the titles layer, asked for every frame since it is made
-// on first use), `sound` (the audio graph: C and mix).
+// The video capture. Made, it opens: the page's own encoders where it has them (each
+// picture stamped with the film's time, the sound with the audio clock: see
+// encode.js), else the media recorder, over a canvas the size of the capture filled
+// by `frame` after every frame drawn, and, when sound runs, the game's mix (before the
+// master volume and the mute, so a muted player still records sound). `live` once it
+// can take the film; `begin` as the film starts over, `now` the film's time on the
+// capture's clock from then, `pause` for a kept film paused, `stop` gives the video
+// blob. Options: `src` (the game canvas), `over` (a layer drawn on top; by default the
+// titles layer, asked for every frame since it is made on first use), `sound` (the
+// audio graph: C and mix), `codecs` (false: the recorder only).
 export class Camera_ {
-  static get type() { return videoType(); }
+  static get type() { return videoType() || (typeof globalThis.VideoEncoder === 'function' ? 'video/mp4' : ''); }
 
-  constructor({ src = gameCanvas(), over, sound = audio() } = {}) {
-    this.type = videoType();
-    if (!this.type) throw new Error('no video type to record');
+  constructor({ src = gameCanvas(), over, sound = audio(), codecs = true } = {}) {
+    this.type = '';
     this.src = src;
     this.over = over === undefined ? titlesLayer : () => over;
     const { w, h } = captureSize(src && src.width, src && src.height);
@@ -114,11 +121,47 @@ export class Camera_ {
     this.canvas.height = h;
     this.g = this.canvas.getContext('2d', { alpha: false });
     this.chunks = [];
-    this.stream = this.canvas.captureStream(FPS);
+    this.sound = sound;
+    this.stream = null;
+    this.track = null;
     this.mix = null;
     this.dest = null;
-    this.tap(sound);
+    this.rec = null;
+    this.enc = null;
+    this.live = false;
+    this.failed = null;
     this.done = null;
+    this.t0 = null;
+    this.held = 0;
+    this.pausedAt = null;
+    if (!Camera_.type) throw new Error('no video type to record');
+    // Without the page's encoders the recorder starts at once, as it always could.
+    if (!codecs || typeof globalThis.VideoEncoder !== 'function') {
+      this.record();
+      this.live = true;
+      this.ready = Promise.resolve(true);
+      return;
+    }
+    this.ready = Encoding.open(w, h, sound).catch((err) => { console.warn('film encoders:', err); return null; })
+      .then((enc) => {
+        if (this.done) { if (enc) enc.shut(); return false; }
+        if (enc) { this.enc = enc; this.type = enc.type; } else this.record();
+        this.live = true;
+        return true;
+      })
+      .catch((err) => { this.failed = err; return false; });
+  }
+
+  // The recorder's way: the capture canvas's stream, a picture asked for after each
+  // copy where the stream can be told (else 60 a second), with the mix beside it.
+  record() {
+    this.type = videoType();
+    if (!this.type) throw new Error('no video type to record');
+    this.stream = this.canvas.captureStream(0);
+    const v = typeof this.stream.getVideoTracks === 'function' ? this.stream.getVideoTracks()[0] : null;
+    if (v && typeof v.requestFrame === 'function') this.track = v;
+    else { this.end(); this.stream = this.canvas.captureStream(FPS); }
+    this.tap(this.sound);
     try {
       this.rec = new globalThis.MediaRecorder(this.stream, {
         mimeType: this.type, videoBitsPerSecond: VIDEO_BPS, audioBitsPerSecond: AUDIO_BPS,
@@ -135,7 +178,8 @@ export class Camera_ {
   }
 
   end() {
-    for (const t of typeof this.stream.getTracks === 'function' ? this.stream.getTracks() : []) {
+    const s = this.stream;
+    for (const t of s && typeof s.getTracks === 'function' ? s.getTracks() : []) {
       try { t.stop(); } catch { /* gone */ }
     }
   }
@@ -163,21 +207,74 @@ export class Camera_ {
     this.dest = null;
   }
 
-  // Copies the game's picture and the titles onto the capture.
-  frame() {
+  // The recorder's clock: the audio clock when sound runs (the mix it records runs by
+  // it), else the page's.
+  raw() {
+    const C = this.sound && this.sound.C;
+    return C && C.state === 'running' ? C.currentTime : globalThis.performance.now() / 1000;
+  }
+
+  // The film starts over now. The recorder is given a lead-in first: its opening
+  // pictures are lost while it starts (about a second in the desktop view), so the
+  // film's first picture is held that long before its clock runs.
+  begin() {
+    if (this.enc) { this.enc.begin(); return; }
+    this.t0 = this.raw() + LEAD;
+  }
+
+  // The film's time on the capture's clock since `begin`.
+  now() {
+    if (this.enc) return this.enc.now();
+    if (this.t0 === null) return 0;
+    return Math.max(0, (this.pausedAt !== null ? this.pausedAt : this.raw()) - this.t0 - this.held);
+  }
+
+  // A kept film paused, or going on: the capture's clock and sound stop with it.
+  pause(on) {
+    if (this.enc) { this.enc.pause(on); return; }
+    const r = this.rec;
+    if (on && this.pausedAt === null) {
+      this.pausedAt = this.raw();
+      try { if (r && r.state === 'recording') r.pause(); } catch { /* records on */ }
+    } else if (!on && this.pausedAt !== null) {
+      this.held += this.raw() - this.pausedAt;
+      this.pausedAt = null;
+      try { if (r && r.state === 'paused') r.resume(); } catch { /* records on */ }
+    }
+  }
+
+  // Copies the game's picture and the titles onto the capture, the picture of film
+  // time t (the recorder stamps it by its own clock).
+  frame(t) {
     const g = this.g;
-    if (!g || !this.src) return;
+    if (!g || !this.src || !this.live && !this.rec) return;
     if (side(this.src.width) && side(this.src.height)) g.drawImage(this.src, 0, 0, this.w, this.h);
     const o = this.over();
     if (o && side(o.width) && side(o.height)) g.drawImage(o, 0, 0, this.w, this.h);
+    if (this.enc) this.enc.picture(this.canvas, t);
+    else if (this.track) { try { this.track.requestFrame(); } catch { /* the stream is gone */ } }
   }
 
-  // The video so far as one blob of the recorder's type (an MP4 mended where the
-  // recorder wrote a box twice over); the capture ends. The blob is made on the
-  // recorder's stop event, which comes after its last chunk, or after STOP_MOST ms with
-  // what came by then.
-  stop() {
+  // The video so far as one blob: the encoders' MP4 of the film to `end` (its time
+  // when it ended; by default the clock's), or the recorder's type (an MP4 mended
+  // where the recorder wrote a box twice over); the capture ends. The recorder's blob
+  // is made on its stop event, which comes after its last chunk, or after STOP_MOST ms
+  // with what came by then.
+  stop(end) {
     if (this.done) return this.done;
+    if (this.enc) {
+      const enc = this.enc;
+      this.done = enc.finish(Number.isFinite(end) ? end : this.now()).catch((err) => {
+        console.warn('film video not encoded:', err);
+        enc.shut();
+        return null;
+      });
+      return this.done;
+    }
+    if (!this.rec) {
+      this.done = Promise.resolve(null);
+      return this.done;
+    }
     this.done = new Promise((resolve) => {
       let timer = null, over = false;
       const finish = () => {

@@ -16,6 +16,7 @@ import { plan } from './story.js';
 import { Film } from './director.js';
 import * as lib from './library.js';
 import * as vid from './export.js';
+import { follow } from './encode-clock.js';
 
 const NAME = 24;
 const HELP = 3.4;      // seconds the help line shows as a film begins
@@ -154,7 +155,7 @@ export function begin(ctx, film, { kept = false, record = false } = {}) {
   }
   if (record) {
     f.helpT = 0;
-    st.rec = { f, film, cam: null, since: Date.now(), score: null, music: false };
+    st.rec = { f, film, cam: null, on: false, undo: null, since: Date.now(), score: null, music: false };
   }
   st.poster = film.poster ? null : { f, film };
   return f;
@@ -237,19 +238,27 @@ function musicReady(r) {
   return Date.now() - r.since > MUSIC_WAIT;
 }
 
-// The film begins again from its start (shot, radio and music), and the capture starts.
+// The capture opens once the music is ready; the film plays on unrecorded meanwhile.
+function openCapture(r) {
+  try { r.cam = new lib.Camera_(); } catch (err) {
+    console.warn('no video:', err);
+    st.rec = null;
+    vid.say(vid.TEXT.cant);
+  }
+}
+
+// The capture is open: the film begins again from its start (shot, radio and music)
+// and runs by the capture's clock from here on.
 function startCapture(r) {
   const f = r.f;
   try { clearComms(); } catch (err) { console.warn(err); }
   f.nextClip();
   const s = f.score;
   if (s && typeof s.restart === 'function') s.restart();
-  if (f.done) { st.rec = null; return; }
-  try { r.cam = new lib.Camera_(); } catch (err) {
-    console.warn('no video:', err);
-    st.rec = null;
-    vid.say(vid.TEXT.cant);
-  }
+  if (f.done) { st.rec = null; r.cam.stop(); return; }
+  r.on = true;
+  r.cam.begin();
+  r.undo = follow(f, r.cam);
 }
 
 function poster(p) {
@@ -271,8 +280,17 @@ function drawn() {
   if (p && p.f === f) poster(p);
   const r = st.rec;
   if (!r || r.f !== f) return;
-  if (!r.cam) { if (musicReady(r)) startCapture(r); return; }
-  r.cam.frame();
+  if (!r.cam) {
+    if (!musicReady(r)) return;
+    openCapture(r);
+    if (!r.cam) return;
+  }
+  if (!r.on) {
+    if (r.cam.live) startCapture(r);
+    else if (r.cam.failed) { console.warn('no video:', r.cam.failed); st.rec = null; vid.say(vid.TEXT.cant); }
+    return;
+  }
+  r.cam.frame(r.f.time);
 }
 
 // A replay ended: the sky back, and a recording wrapped into a video waiting to save.
@@ -282,9 +300,11 @@ function filmOver(rep) {
   const r = st.rec;
   if (!r || r.f !== rep) return;
   st.rec = null;
+  if (r.undo) r.undo();
   if (!r.cam) return;
+  if (!r.on) { r.cam.stop(); return; }
   const title = typeof r.film.title === 'string' ? r.film.title : '';
-  quiet(Promise.resolve(r.cam.stop()).then((blob) => {
+  quiet(Promise.resolve(r.cam.stop(r.f.time)).then((blob) => {
     if (blob && blob.size > 0) vid.ready(title, blob, r.cam.type || blob.type);
     else vid.say(vid.TEXT.failed);
   }));

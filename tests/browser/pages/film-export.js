@@ -114,8 +114,8 @@ export async function record(most = 60000) {
         out.tEnd = filmT;
       }
     }
-    if (!r && st.rec && st.rec.cam) {
-      // The capture began in the step just run, its recorder started last thing in it.
+    if (!r && st.rec && st.rec.on) {
+      // The capture began in the step just run: the film started over on its clock.
       r = st.rec;
       out.started = performance.now();
       out.t0 = r.f.time;
@@ -124,11 +124,15 @@ export async function record(most = 60000) {
       out.sound = a ? a.C.state : 'none';
       out.type = r.cam.type;
       out.size = [r.cam.w, r.cam.h];
-      // When the film's end tells the recorder to stop.
-      const m = r.cam.rec, stop = m.stop;
-      m.stop = function () { stopAt = performance.now(); return stop.call(this); };
+      out.route = r.cam.enc ? 'encoders' : 'recorder';
+      out.enc = r.cam.enc;
+      // When the film's end tells the capture to stop.
+      const cam = r.cam, stop = cam.stop;
+      cam.stop = function (...a) { if (stopAt === null) stopAt = performance.now(); return stop.apply(this, a); };
     }
   }
+  if (out.enc) { out.pictures = out.enc.pictures; out.skipped = out.enc.skipped; }
+  delete out.enc;
   out.ms = performance.now() - t0;
   out.started = out.started === null ? null : (out.started - t0) / 1000;
   out.expected = out.wall === null ? 0 : Math.round(out.wall * 60);
@@ -145,4 +149,4 @@ export const describe = (r) => `${r.steps} steps in ${(r.ms / 1000).toFixed(1)} 
   + ` the capture from ${r.started === null ? '-' : r.started.toFixed(1)} s for ${r.wall === null ? '-' : r.wall.toFixed(2)} s of wall time:`
   + ` ${r.frames} frames of ${r.expected} at 60 a second, the worst ${r.worst.toFixed(2)} s, the film's clock ${r.lost.toFixed(2)} s short,`
   + ` from ${r.t0} to ${r.tEnd === null ? '-' : r.tEnd.toFixed(2)} of ${r.len === null ? '-' : r.len.toFixed(2)} s (back ${r.back} times);`
-  + ` slow frames ${JSON.stringify(r.slow)}; ${r.type} at ${r.size ? r.size.join('x') : '-'}, sound ${r.sound}`;
+  + ` slow frames ${JSON.stringify(r.slow)}; ${r.type} at ${r.size ? r.size.join('x') : '-'}, sound ${r.sound}, by the ${r.route || '-'}${r.pictures !== undefined ? ` (${r.pictures} pictures encoded, ${r.skipped} skipped)` : ''}`;
