@@ -39,9 +39,13 @@ export function weaponOf(id) {
   return null;
 }
 
+// An id as the error names it; a huge one cut short, so the message stays readable.
+const MOST_ID = 200;
 function idText(id) {
-  if (typeof id === 'string') return id;
-  try { return String(id); } catch { return typeof id; }
+  let t;
+  if (typeof id === 'string') t = id;
+  else try { t = String(id); } catch { t = typeof id; }
+  return t.length > MOST_ID ? t.slice(0, MOST_ID) + '…' : t;
 }
 export const unknown = (id) => new Error(`no weapon called "${idText(id)}"`);
 

@@ -72,6 +72,7 @@ test('an id that is not exactly a weapon fails with its name in double quotes; a
   assert.throws(() => stage(42), { message: 'no weapon called "42"' });
   assert.throws(() => stage(undefined), { message: 'no weapon called "undefined"' });
   assert.throws(() => stage({ toString() { throw new Error('boom'); } }), { message: 'no weapon called "object"' });
+  assert.throws(() => stage('x'.repeat(1e6)), { message: `no weapon called "${'x'.repeat(200)}…"` });
   assert.equal(weaponOf('constructor'), null);
   assert.equal(scene.on, true);
   assert.equal(scene.targets[0], t);
