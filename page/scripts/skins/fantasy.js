@@ -84,7 +84,7 @@ export default Object.freeze([
       k.both(() => {
         for (let i = 0; i < 24; i++) {
           const t = i / 23, u = 1.9 + t * 4.2, v = -1.4 + t * 4.3, l = 0.5 + 0.5 * ((i * 7) % 5) / 4;
-          k.poly([[u - 0.1, v + 0.1], [u + 0.1, v - 0.1], [u - l * 0.7, v - l * 0.7]], i % 2 ? '#ffffff' : '#e2f4ff');
+          k.poly([[u - 0.1, v + 0.1], [u + 0.1, v - 0.1], [u - l * 0.7, v - l * 0.7]], i % 2 ? '#ffffff' : '#5fa4d4');
         }
       });
     },
