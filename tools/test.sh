@@ -8,10 +8,11 @@
 # the network process tests under ThreadSanitizer in build-tsan. A sanitizer
 # finding fails the test it happens in, and any report left behind fails the run.
 #
-# Two lanes run side by side, each on half the cores: the browser tests (each a
-# chromium drawing in software, its GPU process about one core busy), and the
-# native, logic and sanitizer stages in turn. The native lane's output is kept in
-# tests/artifacts/logs/native-lane.log and printed once the browser lane is done.
+# While the browser tests run (each a chromium drawing in software), the logic
+# tests and the two sanitizer builds run beside them at the lowest priority, so
+# they take only what the browsers leave idle; their output is kept in
+# tests/artifacts/logs/beside.log and printed after the browser tests. The
+# sanitizer trees' tests run once both are done, on every core.
 #
 #   SKARVEL_SANITIZERS="address thread" (the default), "address", or "" for none
 set -uo pipefail
@@ -43,74 +44,20 @@ $(printf '%s\n' "$which" | sed 's/^[[:space:]]*/    /')}")
   return "$rc"
 }
 
-half=$(( $(nproc) / 2 )); [ "$half" -ge 1 ] || half=1
-
-# Logic tests run side by side; browser tests each start a chromium drawing in
-# software, so at most half the cores' worth of them run at once. Each stage of a
-# browser test has its own bound (tests/browser/harness.js), far inside the limit per file.
-mapfile -t node_tests < <(find tests tools -path '*/node_modules' -prune -o -path tests/browser -prune -o \
-  \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
-mapfile -t browser_tests < <(find tests/browser \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
-
-# ---- the native lane: CTest, logic tests, the sound self-check, sanitizers ----
-
-lane_log=tests/artifacts/logs/native-lane.log
-lane_failed=tests/artifacts/logs/native-lane.failed
-rm -f "$lane_failed"
-(
-stage ctest ctest --test-dir build --output-on-failure --parallel "$half"
-if [ ${#node_tests[@]} -gt 0 ]; then
-  t0=$SECONDS
-  stage logic node --test --test-concurrency="$half" --test-timeout=600000 "${node_tests[@]}"
-  echo "logic tests, $half at once: $((SECONDS - t0)) s"
-fi
-
+stage ctest ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
 # The sound test renders offline beside other browsers; it once waited there for
 # good. Eight at once, three times over, each run inside a minute.
 stage sound bash tools/selfcheck-audio.sh
 
-# ---- sanitizer builds ----
+mapfile -t node_tests < <(find tests tools -path '*/node_modules' -prune -o -path tests/browser -prune -o \
+  \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
+mapfile -t browser_tests < <(find tests/browser \( -name '*.test.js' -o -name '*.test.mjs' \) -print | sort)
 
 # The text of every sanitizer report a run left in the tree's report folder.
 findings() {
   grep -rlE '^==[0-9]+==ERROR: [A-Za-z]+Sanitizer|^WARNING: ThreadSanitizer|^SUMMARY: [A-Za-z]+Sanitizer|: runtime error: ' \
     "$1/sanitizer-reports" 2>/dev/null
-}
-
-# sanitized <kind> <tree> <cmake options...> -- <ctest options...>
-sanitized() {
-  local kind=$1 tree=$2 ok=0 t0=$SECONDS reports=
-  shift 2
-  local configure=() tests=()
-  while [ $# -gt 0 ] && [ "$1" != -- ]; do configure+=("$1"); shift; done
-  [ $# -gt 0 ] && shift
-  tests=("$@")
-  echo "== $kind sanitizer build in $tree"
-  cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARVEL_SANITIZE="$kind" "${configure[@]}" >/dev/null &&
-    cmake --build "$tree" --parallel "$half" || ok=1
-  local built=$((SECONDS - t0))
-  if [ $ok -eq 0 ]; then
-    rm -rf "$tree/sanitizer-reports" "$tree/ctest.log" && mkdir -p "$tree/sanitizer-reports"
-    ctest --test-dir "$tree" --output-on-failure --parallel "$half" "${tests[@]}" 2>&1 | tee "$tree/ctest.log"
-    [ "${PIPESTATUS[0]}" -eq 0 ] || ok=1
-    # A report from a process whose status nobody looked at (a test's child, a
-    # process stopped by a signal) fails the run too.
-    reports=$(findings "$tree")
-    if [ -n "$reports" ]; then
-      ok=1
-      echo "$kind sanitizer: reports in $tree/sanitizer-reports:"
-      for f in $reports; do echo "--- $f"; head -n 60 "$f"; done
-    fi
-  fi
-  if [ $ok -ne 0 ]; then
-    status=1
-    local which
-    which=$(sed -n '/tests FAILED:/,/^$/p' "$tree/ctest.log" 2>/dev/null | grep -E '^[[:space:]]+[0-9]+ - ' | head -n 40)
-    failed+=("$kind sanitizer: $([ $built -gt 0 ] && [ -f "$tree/ctest.log" ] && echo tests || echo build)${which:+:
-$(printf '%s\n' "$which" | sed 's/^[[:space:]]*/    /')}${reports:+ (reports in $tree/sanitizer-reports)}")
-  fi
-  timings+=("$kind: built in ${built} s, tested in $((SECONDS - t0 - built)) s$([ $ok -eq 0 ] || echo ', FAILED')")
 }
 
 # ThreadSanitizer needs its runtime and an address space it can map; a
@@ -128,9 +75,9 @@ tsan_works() {
   rm -rf "$dir"
 }
 
-timings=()
+# The sanitizer trees: <kind> <tree> <cmake options...>, and the tests each runs.
 sanitizers=${SKARVEL_SANITIZERS-address thread}
-t_all=$SECONDS
+declare -A san_tree san_configure san_tests
 for kind in $sanitizers; do
   case $kind in
     address)
@@ -144,42 +91,109 @@ for kind in $sanitizers; do
       # The picture-flip element is built uninstrumented (GStreamer loads it), so its
       # test holds no instrumented code of ours, only GStreamer and GLib, whose
       # library constructor keeps 16 KB to the end.
-      sanitized address build-asan -- -E '_fuzz$|^app[.](real_page|boot_steps_game|film_video|squad_game)$|^VideoFlipPlugin[.]' ;;
+      san_tree[address]=build-asan; san_configure[address]=''
+      san_tests[address]='_fuzz$|^app[.](real_page|boot_steps_game|film_video|squad_game)$|^VideoFlipPlugin[.]' ;;
     thread)
-      if tsan_works; then
-        # Only what has threads of its own: rooms, transport and the relay they talk to.
-        sanitized thread build-tsan '-DSKARVEL_AREAS=src/room;src/net;src/relay;tests/net' -- -E '_fuzz$'
-      fi ;;
+      # Only what has threads of its own: rooms, transport and the relay they talk to.
+      san_tree[thread]=build-tsan; san_configure[thread]='-DSKARVEL_AREAS=src/room;src/net;src/relay;tests/net'
+      san_tests[thread]='_fuzz$' ;;
     *) echo "SKARVEL_SANITIZERS: unknown sanitizer $kind"; status=1; failed+=("unknown sanitizer $kind") ;;
   esac
 done
-if [ -n "$sanitizers" ]; then
-  echo "sanitizer builds and runs added $((SECONDS - t_all)) s:"
-  printf '  %s\n' "${timings[@]}"
-fi
-# What failed in this lane, one entry per NUL-ended record, for the summary below.
-[ ${#failed[@]} -gt 0 ] && printf '%s\0' "${failed[@]}" >"$lane_failed"
-exit $status
-) >"$lane_log" 2>&1 &
-lane_pid=$!
 
-# ---- the browser lane ----
+# ---- beside the browser tests: logic tests and sanitizer builds ----
 
+beside_log=tests/artifacts/logs/beside.log
+beside_failed=tests/artifacts/logs/beside.failed
+rm -f "$beside_failed"
+for kind in "${!san_tree[@]}"; do rm -f "${san_tree[$kind]}/.built"; done
+san_kinds=()
+for kind in $sanitizers; do [ -n "${san_tree[$kind]:-}" ] && san_kinds+=("$kind"); done
+(
+  renice -n 19 -p "$BASHPID" >/dev/null 2>&1
+  status=0 failed=()
+  half=$(( $(nproc) / 2 )); [ "$half" -ge 1 ] || half=1
+  if [ ${#node_tests[@]} -gt 0 ]; then
+    t0=$SECONDS
+    stage logic node --test --test-concurrency="$half" --test-timeout=600000 "${node_tests[@]}"
+    echo "logic tests, $half at once: $((SECONDS - t0)) s"
+  fi
+  for kind in "${san_kinds[@]}"; do
+    tree=${san_tree[$kind]}
+    if [ "$kind" = thread ] && ! tsan_works; then continue; fi
+    t0=$SECONDS
+    echo "== $kind sanitizer build in $tree"
+    configure=()
+    [ -n "${san_configure[$kind]}" ] && configure=("${san_configure[$kind]}")
+    if cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARVEL_SANITIZE="$kind" "${configure[@]}" >/dev/null &&
+      cmake --build "$tree" --parallel "$(nproc)"; then
+      echo "ok $((SECONDS - t0))" >"$tree/.built"
+    else
+      echo "failed $((SECONDS - t0))" >"$tree/.built"
+    fi
+  done
+  [ ${#failed[@]} -gt 0 ] && printf '%s\0' "${failed[@]}" >"$beside_failed"
+  exit $status
+) >"$beside_log" 2>&1 &
+beside_pid=$!
+
+# ---- the browser tests ----
+
+# Browser tests each start a chromium drawing in software, so at most half the cores'
+# worth of them run at once. Each stage of a browser test has its own bound
+# (tests/browser/harness.js), far inside the limit per file.
 if [ ${#browser_tests[@]} -gt 0 ]; then
-  browsers=$half
+  browsers=$(( $(nproc) / 2 )); [ "$browsers" -ge 1 ] || browsers=1
   t0=$SECONDS
   stage browser node --test --test-concurrency="$browsers" --test-timeout=900000 "${browser_tests[@]}"
   echo "browser tests, $browsers at once: $((SECONDS - t0)) s"
 fi
 
 t0=$SECONDS
-wait "$lane_pid" || status=1
-echo "== the native lane (CTest, logic, sound, sanitizers), ended $((SECONDS - t0)) s after the browser lane:"
-cat "$lane_log"
-if [ -s "$lane_failed" ]; then
-  mapfile -d '' -t lane_failures <"$lane_failed"
-  failed+=("${lane_failures[@]}")
+wait "$beside_pid" || status=1
+echo "== beside the browser tests (logic tests, sanitizer builds), done $((SECONDS - t0)) s after them:"
+cat "$beside_log"
+if [ -s "$beside_failed" ]; then
+  mapfile -d '' -t beside_failures <"$beside_failed"
+  failed+=("${beside_failures[@]}")
   status=1
+fi
+
+# ---- the sanitizer trees' tests ----
+
+timings=()
+t_all=$SECONDS
+for kind in "${san_kinds[@]}"; do
+  tree=${san_tree[$kind]}
+  [ -f "$tree/.built" ] || continue   # ThreadSanitizer not runnable here
+  read -r built_ok built_s <"$tree/.built"
+  ok=0 reports= t0=$SECONDS
+  if [ "$built_ok" = ok ]; then
+    rm -rf "$tree/sanitizer-reports" "$tree/ctest.log" && mkdir -p "$tree/sanitizer-reports"
+    ctest --test-dir "$tree" --output-on-failure --parallel "$(nproc)" -E "${san_tests[$kind]}" 2>&1 | tee "$tree/ctest.log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || ok=1
+    # A report from a process whose status nobody looked at (a test's child, a
+    # process stopped by a signal) fails the run too.
+    reports=$(findings "$tree")
+    if [ -n "$reports" ]; then
+      ok=1
+      echo "$kind sanitizer: reports in $tree/sanitizer-reports:"
+      for f in $reports; do echo "--- $f"; head -n 60 "$f"; done
+    fi
+  else
+    ok=1
+  fi
+  if [ $ok -ne 0 ]; then
+    status=1
+    which=$(sed -n '/tests FAILED:/,/^$/p' "$tree/ctest.log" 2>/dev/null | grep -E '^[[:space:]]+[0-9]+ - ' | head -n 40)
+    failed+=("$kind sanitizer: $([ "$built_ok" = ok ] && echo tests || echo build)${which:+:
+$(printf '%s\n' "$which" | sed 's/^[[:space:]]*/    /')}${reports:+ (reports in $tree/sanitizer-reports)}")
+  fi
+  timings+=("$kind: built in ${built_s} s beside the browsers, tested in $((SECONDS - t0)) s$([ $ok -eq 0 ] || echo ', FAILED')")
+done
+if [ ${#timings[@]} -gt 0 ]; then
+  echo "sanitizer tests added $((SECONDS - t_all)) s:"
+  printf '  %s\n' "${timings[@]}"
 fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "== FAILED:"
