@@ -92,6 +92,9 @@ if (!process.argv.includes('--node')) {
     const r = await h.eval(async () => {
       const hall = await import('/scripts/ui/hall.js');
       const S = G.S, R = S.R, gl = R.getContext();
+      // A pixel read back from the screen waits until every pass has really been drawn.
+      const px = new Uint8Array(4);
+      const sync = () => { R.setRenderTarget(null); gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px); };
       const card = (peer, n, c, k, same = false) => ({ peer, sameTab: same, presence: { n, c, k, a: 1 } });
       G.net.on = true;
       G.net.name = 'Lead';
@@ -101,13 +104,13 @@ if (!process.argv.includes('--node')) {
       R.info.autoReset = false;
       const time = (draw, n) => {
         for (let i = 0; i < 3; i++) draw();
-        gl.finish();
+        sync();
         let ms = 0, calls = 0, tris = 0;
         for (let i = 0; i < n; i++) {
           R.info.reset();
           const t = performance.now();
           draw();
-          gl.finish();
+          sync();
           ms += performance.now() - t;
           calls = R.info.render.calls; tris = R.info.render.triangles;
         }
