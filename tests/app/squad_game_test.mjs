@@ -29,14 +29,16 @@ const artifacts = path.resolve(here, '../artifacts');
 const WIN = { w: 900, h: 560 };
 const SCREEN = { w: WIN.w * 2, h: WIN.h * 2 };
 const TILE = 40960;
+// How far a friend's jet or missile may be from where it flies, besides the way it made
+// while its report was on the way; and the longest such delay a look is judged at.
 const NEAR_M = 50;
-// A missile flies near 1 km/s and is followed from when its report is heard: a report held
-// up 0.2 s on a busy machine already puts it 200 m back. Further off, it is not that missile.
-const MISSILE_M = 400;
+const MISSILE_NEAR_M = 80;
+const TRANSIT_MS = 300;
 // What every app says on a display without sound or accessibility bus.
 const NOISE = /^(ALSA lib|AL lib|dbus-daemon)|atspi/;
-const FRESH_MS = 150;
-const LATE_MS = 120;
+// A looking page kept up when every frame of its last 0.4 s moved a friend's jet by a
+// report heard at most this long before.
+const FRESH_MS = 250;
 const NAMES = { A: 'Alder', B: 'Birch', C: 'Cedar' };
 
 // ---- Stages ------------------------------------------------------------------------------
@@ -98,7 +100,12 @@ function brief(v) {
 
 // What the test reads of a page, and a record of where its own jet flew, stamped with
 // the wall clock that every app on this machine shares.
-function install(G) {
+async function install(G) {
+  // Computer foes' fire does not land on own jet: the pilots here fly straight and level,
+  // and a jet shot down flies nowhere to be looked at. Anything else hurts it as ever (a
+  // hit a member forges among them), and the Last Seat match turns this off.
+  const { plug } = await import('/scripts/core/plug.js');
+  plug({ id: 'squad-shield', ask: { canHurt: (p, from) => (window.__sq.shield && p === G.me && from && from.foe ? false : undefined) } });
   const hist = [];
   const mhist = [];
   window.__drive.hooks.push(() => {
@@ -114,38 +121,51 @@ function install(G) {
     for (const p of G.planes) {
       if (!p.remote || !p.net || typeof p.id !== 'string') continue;
       const a = age[p.id] || (age[p.id] = []);
-      a.push([now, Math.round(t - p.net.t), p.net.p.x, p.net.p.y, p.net.p.z]);
+      a.push([now, Math.round(t - p.net.t), p.net.p.x, p.net.p.y, p.net.p.z, Math.round(p.net.t + Date.now() - t)]);
       if (a.length > 40) a.shift();
     }
     // The munition being followed, while it flies.
     const m = window.__sq.track;
     if (m && G.msls.includes(m) && mhist.length < 2000) mhist.push([now, m.pos.x, m.pos.y, m.pos.z]);
   });
-  // The longest callsign and munition list each member's presence brought here, looked at
-  // more often than frames come, so a row that stands for a moment is seen.
-  setInterval(() => {
-    const most = window.__sq.most;
-    for (const c of G.net.peers) {
-      if (c.sameTab || !c.presence) continue;
+  // What each member's presences brought here, taken as the room hands them to the game
+  // (every delivery sets the member list anew): the longest callsign and munition list,
+  // and the rows a test tags.
+  const most = {};
+  const tags = {};
+  const seen = (cards) => {
+    if (!Array.isArray(cards)) return;
+    for (const c of cards) {
+      if (!c || c.sameTab || !c.presence || typeof c.presence !== 'object') continue;
       const m = most[c.peer] || (most[c.peer] = { n: 0, m: 0 });
       const pr = c.presence;
-      if (typeof pr.n === 'string' && pr.n.length > m.n) m.n = pr.n.length;
-      if (Array.isArray(pr.m) && pr.m.length > m.m) m.m = pr.m.length;
+      const n = typeof pr.n === 'string' ? pr.n.length : 0;
+      const k = Array.isArray(pr.m) ? pr.m.length : 0;
+      if (n > m.n) m.n = n;
+      if (k > m.m) m.m = k;
+      if (Number.isInteger(pr.tag)) (tags[c.peer] || (tags[c.peer] = {}))[pr.tag] = { n, m: k };
     }
-  }, 10);
+  };
+  let cards = G.net.peers;
+  seen(cards);
+  Object.defineProperty(G.net, 'peers', {
+    configurable: true, enumerable: true, get: () => cards, set: (v) => { cards = v; seen(v); },
+  });
   const P = (v) => (v ? [v.x, v.y, v.z].map((n) => (Number.isFinite(n) ? Math.round(n * 10) / 10 : String(n))) : null);
   const $ = (id) => document.getElementById(id);
   window.__sq = {
     hist,
     mhist,
+    shield: true,
     track: null,
-    most: {},
+    most,
+    tags,
     age: {},
     view() {
       const net = G.net;
       const planes = G.planes;
       return {
-        t: window.__drive.at, mode: G.mode, phase: net.phase, on: net.on, host: net.host, id: net.id, code: net.code,
+        t: window.__drive.at, span: window.__drive.span, mode: G.mode, phase: net.phase, on: net.on, host: net.host, id: net.id, code: net.code,
         game: G.S.gameId, kills: G.kills, wave: G.wave, frames: window.__drive.frames, errors: window.__drive.errors.slice(),
         logged: window.__drive.logged.slice(), busy: Math.round(window.__drive.busy),
         ms: ((l) => [l[l.length >> 1], l[l.length - 1]])(window.__drive.recent.filter((n) => n >= 0).sort((a, b) => a - b).map(Math.round)),
@@ -161,7 +181,9 @@ function install(G) {
           sp: p.vel && Number.isFinite(p.vel.length()) ? Math.round(p.vel.length()) : String(p.vel && p.vel.length()),
         })),
         msls: G.msls.slice(0, 40).map((m) => ({ id: m.id, pos: P(m.pos) })),
-        rem: [...G.rem.values()].slice(0, 40).map((r) => ({ id: r.id, owner: r.owner, pos: P(r.pos) })),
+        rem: [...G.rem.values()].slice(0, 40).map((r) => ({
+          id: r.id, owner: r.owner, pos: P(r.pos), np: P(r.np), age: Number.isFinite(r.age) ? r.age : null, sp: Number.isFinite(r.sp) ? r.sp : null,
+        })),
         remCount: G.rem.size,
         // The oldest report each remote jet was moved by in the frames of the last 0.4 s.
         stale: Object.fromEntries(Object.entries(window.__sq.age).map(([id, a]) => {
@@ -169,7 +191,9 @@ function install(G) {
           return [id, recent.length >= 3 ? Math.max(...recent.map(([, v]) => v)) : Infinity];
         })),
         // Where the report the last frame moved each remote jet by put it.
-        used: Object.fromEntries(Object.entries(window.__sq.age).map(([id, a]) => [id, a.length ? a[a.length - 1].slice(2) : null])),
+        used: Object.fromEntries(Object.entries(window.__sq.age).map(([id, a]) => [id, a.length ? a[a.length - 1].slice(2, 5) : null])),
+        // When that report was heard (wall clock, ms).
+        heard: Object.fromEntries(Object.entries(window.__sq.age).map(([id, a]) => [id, a.length ? a[a.length - 1][5] : null])),
         // Where each member's latest presence put its jet, as it came in.
         sent: Object.fromEntries(net.peers.filter((c) => !c.sameTab && c.presence && Array.isArray(c.presence.s))
           .map((c) => [c.peer, c.presence.s.slice(1, 4)])),
@@ -230,13 +254,14 @@ function hurtFoe(G, { id, n, d, how }) {
   return true;
 }
 
-// Hostile presences and events through this page's own room: its stepping stops, so that
-// each row goes out as sent, one presence at a time; then the keys the game never sends
-// are cleared and the page flies on. Values JSON cannot carry (NaN) arrive as null.
-async function hostile(G, { lead, leadName, friend, foe }) {
+// Hostile presences and events through this page's own room, one row at a time as the
+// test asks: the page's stepping stops first, so that each row goes out as sent and stands
+// until the others have heard it (a presence is newest-wins all the way: a row replaced
+// before a busy page read it was never there for that page). Each row carries its number
+// in `tag`. Values JSON cannot carry (NaN) arrive as null.
+function hostileBegin(G, { lead, leadName, friend, foe }) {
   const me = G.net.id;
   const big = 'Z'.repeat(60000);
-  const pace = () => new Promise((r) => setTimeout(r, 150));
   const p = [G.me.pos.x, G.me.pos.y, G.me.pos.z];
   const jet = (id, at, q = [0, 0, 0, 1]) => [id, at[0], at[1], at[2], ...q, 245, 0, 0, 1, 0, 100, 1];
   // Small rows first, with every event; the long ones once those events have aged out
@@ -266,35 +291,44 @@ async function hostile(G, { lead, leadName, friend, foe }) {
     ['h', foe, -1e308, 'emp'], ['d', friend, NaN, 'gun', lead], ['k', lead, friend, 'crash'], ['fl', 'flares'],
   ];
   window.__drive.run = false;
-  const sizes = [];
+  window.__hostile = { rows, events };
+  return rows.map((r) => (r === 'drain' ? 'drain' : 'row'));
+}
+
+// Row i out (with the next events): answers the length of own presence after it.
+async function hostileRow(G, i) {
+  const { rows, events } = window.__hostile;
+  const pace = () => new Promise((r) => setTimeout(r, 150));
   const own = () => {
     const c = G.net.peers.find((q) => q.sameTab);
     return c ? JSON.stringify(c.presence).length : -1;
   };
-  try {
-    for (const row of rows) {
-      if (row === 'drain') {
-        while (events.length) {
-          for (let i = 0; i < 4 && events.length; i++) G.room.ev(...events.shift());
-          await pace();
-          G.room.tick({});
-        }
-        await new Promise((r) => setTimeout(r, 1700));
-        G.room.tick({});
-        continue;
-      }
-      for (let i = 0; i < 3 && events.length; i++) G.room.ev(...events.shift());
+  const row = rows[i];
+  if (row === 'drain') {
+    while (events.length) {
+      for (let k = 0; k < 4 && events.length; k++) G.room.ev(...events.shift());
       await pace();
-      G.room.tick(row);
-      await pace();
-      sizes.push(own());
+      G.room.tick({ tag: i });
     }
-    await pace();
-    G.room.tick({ s: null, q: null, u: null, v: null, h: null });
+    await new Promise((r) => setTimeout(r, 1700));
+    G.room.tick({ tag: i });
+    return own();
+  }
+  for (let k = 0; k < 3 && events.length; k++) G.room.ev(...events.shift());
+  await pace();
+  G.room.tick({ ...row, tag: i });
+  return own();
+}
+
+// The keys the game never sends are cleared, and the page flies on.
+async function hostileEnd(G) {
+  await new Promise((r) => setTimeout(r, 150));
+  try {
+    G.room.tick({ s: null, q: null, u: null, v: null, h: null, tag: null });
   } finally {
     window.__drive.run = true;
   }
-  return sizes;
+  return true;
 }
 
 // The match as this page has it: the clock, each pilot's jet (or -1), phase and steals.
@@ -364,15 +398,34 @@ function at(hist, t) {
   return null;
 }
 
-// How long before t the jet was where the presence p put it (ms), or null.
-function behind(hist, p, t) {
+// When (wall clock) the flight `hist` passed the point p, to within `tol` metres on the
+// line between two of its frames, or null.
+function when(hist, p, tol) {
   if (!p) return null;
   let best = null;
-  for (const [s, ...q] of hist) {
-    const d = apart(p, q.slice(0, 3));
-    if (!best || d < best.d) best = { d, s };
+  for (let i = 1; i < hist.length; i++) {
+    const [t0, ...a] = hist[i - 1];
+    const [t1, ...b] = hist[i];
+    const d = [0, 1, 2].map((j) => b[j] - a[j]);
+    const q = [0, 1, 2].map((j) => p[j] - a[j]);
+    const w = (v) => v - TILE * Math.round(v / TILE);
+    d[0] = w(d[0]); d[2] = w(d[2]); q[0] = w(q[0]); q[2] = w(q[2]);
+    const l = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const k = l > 0 ? Math.min(1, Math.max(0, (q[0] * d[0] + q[1] * d[1] + q[2] * d[2]) / l)) : 0;
+    const off = Math.hypot(q[0] - d[0] * k, q[1] - d[1] * k, q[2] - d[2] * k);
+    if (!best || off < best.off) best = { off, t: t0 + (t1 - t0) * k };
   }
-  return best && best.d < 5 ? t - best.s : null;
+  return best && best.off < tol ? best.t : null;
+}
+
+// How fast the flight `hist` went at t (m/s), 0 outside it.
+function speed(hist, t) {
+  for (let i = 1; i < hist.length; i++) {
+    const [t0, ...a] = hist[i - 1];
+    const [t1, ...b] = hist[i];
+    if (t0 <= t && t <= t1 && t1 > t0) return apart(a, b) / ((t1 - t0) / 1000);
+  }
+  return 0;
 }
 
 // A page whose frames kept coming in the `span` ms before t, none more than `gap` apart,
@@ -391,20 +444,28 @@ function steady(hist, t, span = 600, gap = 400) {
 }
 
 // Looks from every page at every other jet, each against where that jet's own page had it
-// at the moment of the look, until each pair has had three looks at moments the flying page
-// ran steadily and the looking page had a fresh report (a busy machine delays either).
-// Answers the worst distance and how many looks fell on a starved moment.
+// at the moment of the look. A page moves a friend's jet on from its latest report by the
+// reported velocity for as long as it has had that report, so the jet can be no nearer than
+// it flew while the report was on its way (from the moment the flier was at the reported
+// point to the moment it was heard here, measured on the one wall clock): a busy machine
+// makes that longer. A look is judged against NEAR_M plus the jet's speed times that
+// delay, and only at moments both pages kept up: the flier's frames came on time, the
+// looker moved the jet by fresh reports, and the report took at most TRANSIT_MS (beyond
+// that a turning jet could be anywhere). Until each pair has had three judged looks.
+// Answers the worst distance, the longest delay judged and why the other looks were left out.
 async function jetsWhereFlown(pages, ids, ms = 60000) {
   const looks = [];
   const end = Date.now() + ms;
   const need = new Map();
   for (const a of pages) for (const b of pages) if (a !== b) need.set(a.label + b.label, 3);
   let worst = 0;
-  let starved = 0;
+  let slowest = 0;
+  const out = { down: 0, flier: 0, stale: 0, unmatched: 0, slow: 0 };
   while ([...need.values()].some((n) => n > 0)) {
-    if (Date.now() > end) throw new Error(`too few looks while both pages ran steadily (${starved} fell on starved moments): ${JSON.stringify(Object.fromEntries(need))}`);
-    for (const p of pages) looks.push({ by: p, v: await p.view() });
-    await new Promise((r) => setTimeout(r, 300));
+    if (Date.now() > end) throw new Error(`too few looks at moments both pages kept up (left out: ${JSON.stringify(out)}): ${JSON.stringify(Object.fromEntries(need))}`);
+    const views = await Promise.all(pages.map((p) => p.view()));
+    for (const [i, v] of views.entries()) looks.push({ by: pages[i], v });
+    await new Promise((r) => setTimeout(r, 150));
     const hists = new Map();
     for (const p of pages) hists.set(p.label, await p.eval(() => window.__sq.hist.slice(-300)));
     for (const { by, v } of looks.splice(0)) {
@@ -414,31 +475,28 @@ async function jetsWhereFlown(pages, ids, ms = 60000) {
         const seen = v.planes.find((q) => q.id === id);
         assert.ok(seen, `${by.label} at ${v.t}: no jet ${id}`);
         assert.ok(seen.remote && seen.human, `${by.label}: jet ${id} is a remote human jet`);
-        const truth = at(hists.get(o.label), v.t);
+        const flown = hists.get(o.label);
+        const truth = at(flown, v.t);
         // A jet a foe shot down falls as a wreck; only living jets are looked at.
-        if (!seen.alive) {
-          starved++;
-          continue;
-        }
-        // The look counts when the looking page's last frames all moved that jet by a report
-        // heard at most 0.15 s before (the blend toward a late report takes a few frames),
-        // whose content was at most 0.12 s behind the jet: a report is followed from the
-        // moment it is heard, so one a busy machine held up for longer puts the jet a
-        // jet's speed times that delay behind.
-        const late = behind(hists.get(o.label), v.used[id], v.t);
-        if (!truth || !steady(hists.get(o.label), v.t) || !(v.stale[id] <= FRESH_MS) || late === null || late < 0 || late > LATE_MS) {
-          starved++;
-          continue;
-        }
+        if (!seen.alive) { out.down++; continue; }
+        if (!truth || !steady(flown, v.t)) { out.flier++; continue; }
+        if (!(v.stale[id] <= FRESH_MS)) { out.stale++; continue; }
+        // The report the last frame moved the jet by is a point the flier passed.
+        const s = when(flown, v.used[id], 5);
+        if (s === null || !Number.isFinite(v.heard[id])) { out.unmatched++; continue; }
+        const transit = Math.max(0, v.heard[id] - s);
+        if (transit > TRANSIT_MS) { out.slow++; continue; }
         const d = apart(seen.pos, truth);
+        const bound = NEAR_M + seen.sp * transit / 1000;
         worst = Math.max(worst, d);
-        assert.ok(d < NEAR_M, `${by.label} sees ${o.label}'s jet ${d.toFixed(1)} m from where it flies (${seen.pos} at ${seen.sp} m/s against ${truth.map((n) => n.toFixed(1))}); ` +
-          `its latest presence there put it where it flew ${late} ms before`);
+        slowest = Math.max(slowest, transit);
+        assert.ok(d < bound, `${by.label} sees ${o.label}'s jet ${d.toFixed(1)} m from where it flies, more than ${bound.toFixed(0)} m ` +
+          `(${seen.pos} at ${seen.sp} m/s against ${truth.map((n) => n.toFixed(1))}); its report took ${transit.toFixed(0)} ms to come`);
         need.set(by.label + o.label, need.get(by.label + o.label) - 1);
       }
     }
   }
-  return { worst, starved };
+  return { worst, slowest, out };
 }
 
 function place(x, p, i) {
@@ -530,8 +588,8 @@ async function main(exe, relayExe) {
           v.planes.some((q) => q.id === id && q.remote && q.human && q.alive)), 30000);
       }
       await new Promise((r) => setTimeout(r, 1500));
-      const { worst, starved } = await jetsWhereFlown(pages, ids);
-      console.log(`jets: the worst look is ${worst.toFixed(1)} m from where the jet flew (${starved} looks at starved moments left out)`);
+      const { worst, slowest, out } = await jetsWhereFlown(pages, ids);
+      console.log(`jets: the worst look is ${worst.toFixed(1)} m from where the jet flew, reports up to ${slowest.toFixed(0)} ms on the way (left out: ${JSON.stringify(out)})`);
     });
     await shot(x, pages, 'flying');
 
@@ -550,36 +608,56 @@ async function main(exe, relayExe) {
       assert.ok(m, 'the lead could fire no missile');
       const key = String(m.id).slice(0, 14);
       for (const p of [B, C]) await p.see(`the lead's missile ${m.id}`, (w) => w.rem.some((r) => r.id === key), 10000);
-      // Looks while it flies on the lead's page (it may hit within seconds).
+      // Looks while it flies on the lead's page (it may hit within seconds), each judged as
+      // a look at a jet is: against where it flew, besides the way it made while its report
+      // was on the way, at moments the lead kept up and the looker had a fresh report.
       const looks = [];
       const end = Date.now() + 8000;
       while (Date.now() < end) {
-        for (const p of [B, C]) {
-          const w = await p.view();
+        const views = await Promise.all([B, C].map((p) => p.view()));
+        for (const [i, w] of views.entries()) {
           const r = w.rem.find((q) => q.id === key);
-          if (r) looks.push({ by: p, t: w.t, r, owner: ids[0] });
+          if (r) looks.push({ by: [B, C][i], t: w.t, span: w.span, r });
         }
         if (!(await A.eval((G) => G.msls.includes(window.__sq.track)))) break;
-        await new Promise((r) => setTimeout(r, 200));
+        await new Promise((r) => setTimeout(r, 100));
       }
-      const flown = await A.eval(() => window.__sq.mhist);
+      const [flown, lead] = await A.eval(() => [window.__sq.mhist, window.__sq.hist.slice(-300)]);
       let worst = 0;
       let far = 0;
-      for (const { by, t, r, owner } of looks) {
-        assert.equal(r.owner, owner, `${by.label}: the missile is the lead's`);
+      let slowest = 0;
+      const out = { ended: 0, lead: 0, stale: 0, unmatched: 0, slow: 0 };
+      const judged = new Map([[B, 0], [C, 0]]);
+      for (const { by, t, span, r } of looks) {
+        assert.equal(r.owner, ids[0], `${by.label}: the missile is the lead's`);
+        assert.ok(r.pos.every(Number.isFinite), `${by.label}: the missile at ${r.pos}`);
         const truth = at(flown, t);
-        if (!truth) continue; // it hit or ended by then
+        if (!truth) { out.ended++; continue; } // it hit or ended by then
+        if (!steady(lead, t)) { out.lead++; continue; }
+        if (!(r.age * 1000 <= FRESH_MS)) { out.stale++; continue; }
+        const s = when(flown, r.np, 10);
+        if (s === null) { out.unmatched++; continue; }
+        // A munition's report is aged by whole frames, so it may have been heard as late as
+        // one frame's span after the age says; and a missile on its motor speeds up.
+        const transit = Math.max(0, t - r.age * 1000 - s);
+        if (transit > TRANSIT_MS) { out.slow++; continue; }
         const d = apart(r.pos, truth);
+        const sp = Math.max(r.sp, speed(flown, t));
+        const bound = MISSILE_NEAR_M + sp * (transit + span) / 1000;
         worst = Math.max(worst, d);
-        assert.ok(d < MISSILE_M, `${by.label} sees the missile ${d.toFixed(1)} m from where it flies`);
+        slowest = Math.max(slowest, transit);
+        assert.ok(d < bound, `${by.label} sees the missile ${d.toFixed(1)} m from where it flies, more than ${bound.toFixed(0)} m ` +
+          `(${sp.toFixed(0)} m/s, its report ${transit.toFixed(0)} ms on the way, a frame of ${span.toFixed(0)} ms)`);
+        judged.set(by, judged.get(by) + 1);
       }
       for (const p of [B, C]) {
         const mine = looks.filter((l) => l.by === p && at(flown, l.t));
         assert.ok(mine.length >= 2, `${p.label}: the missile was seen flying ${mine.length} times`);
+        assert.ok(judged.get(p) >= 1, `${p.label}: no look at the missile at a moment both pages kept up (left out: ${JSON.stringify(out)})`);
         far = Math.max(far, apart(mine[0].r.pos, mine[mine.length - 1].r.pos));
       }
       assert.ok(far > 100, `the missile moved ${far.toFixed(0)} m on the others`);
-      console.log(`missile ${m.id}: seen ${looks.length} times, the worst ${worst.toFixed(1)} m from where it flew, ${far.toFixed(0)} m flown`);
+      console.log(`missile ${m.id}: seen ${looks.length} times, ${judged.get(B) + judged.get(C)} judged, the worst ${worst.toFixed(1)} m from where it flew with reports up to ${slowest.toFixed(0)} ms on the way, ${far.toFixed(0)} m flown (left out: ${JSON.stringify(out)})`);
     });
 
     await stage("the lead's kill shows on every page", 30000, async () => {
@@ -605,7 +683,19 @@ async function main(exe, relayExe) {
       assert.ok(foe, 'the lead has a foe to forge hits and kills on');
       assert.ok(v0[1].planes.some((q) => q.id === foe.id && q.alive), `${B.label} sees the foe ${foe.id}`);
       const t0 = Date.now();
-      const sizes = await C.eval(hostile, { lead: ids[0], leadName: NAMES.A, friend: ids[1], foe: foe.id }, 60000);
+      const kinds = await C.eval(hostileBegin, { lead: ids[0], leadName: NAMES.A, friend: ids[1], foe: foe.id });
+      const sizes = [];
+      try {
+        for (const [i, kind] of kinds.entries()) {
+          sizes.push(await C.eval(hostileRow, i, 20000));
+          // Each row stands until both others have it from their room; one that never comes
+          // is an honest member gone quiet.
+          await Promise.all([A, B].map((p) => waitFor(`${p.label} to hear ${C.label}'s ${kind} ${i}`,
+            () => p.eval((G, [id, i]) => !!(window.__sq.tags[id] || {})[i], [ids[2], i]), 20000)));
+        }
+      } finally {
+        await C.eval(hostileEnd);
+      }
       // Each page heard the longest rows whole through the room.
       for (const p of [A, B]) {
         const most = await p.eval((G, id) => window.__sq.most[id] || null, ids[2]);
@@ -649,8 +739,7 @@ async function main(exe, relayExe) {
       await C.see('out of the squad', (v) => !v.on, 20000);
       await C.stop();
       pages.splice(2, 1);
-      await A.eval((G) => { G.toMenu(); return true; });
-      await B.eval((G) => { G.toMenu(); return true; });
+      for (const p of [A, B]) await p.eval((G) => { window.__sq.shield = false; G.toMenu(); return true; });
       for (const p of [A, B]) await p.see('two pilots in the squad screen', (v) => v.pilots.length === 2 && v.mode === 'squad', 30000);
     });
 

@@ -26,7 +26,7 @@ console.error = (...a) => {
 // before a screenshot: software drawing of every frame in several apps at once would starve
 // the simulation. The frames between run the same step without a renderer, as the headless
 // world does.
-const drive = { run: false, frames: 0, errors, logged, hooks: [], busy: 0, draw: 0, at: 0, recent: [] };
+const drive = { run: false, frames: 0, errors, logged, hooks: [], busy: 0, draw: 0, at: 0, span: 0, recent: [] };
 window.__drive = drive;
 let last = 0;
 function one(G, dt, draw, at) {
@@ -48,6 +48,9 @@ function frame() {
   const wall = Date.now();
   let left = last ? Math.min(1.5, (now - last) / 1000) : 1 / 60;
   last = now;
+  // The wall time this frame steps over: what a page counts as passed since a report it
+  // heard at some moment within it.
+  if (drive.run) drive.span = left * 1000;
   const G = window.G;
   if (drive.run && G) {
     try {
