@@ -134,15 +134,28 @@ describe('every paint scheme on the page', () => {
         { name: `the ${set} cards drawn` });
       const ids = await h.eval(() => [...document.querySelectorAll('#skins button')].map((b) => b.value));
       assert.equal(ids.length, COUNTS[i], set);
-      for (const id of ids) {
-        // The jet flown before the click stays in the page; only its answer comes back.
-        await h.eval(() => { window.__was = G.me; });
-        await h.page.click(`#skins button[value="${id}"]`);
-        const r = await h.eval(() => ({
-          skin: G.S.skin, stored: localStorage.getItem('skarvel.sk'), name: document.getElementById('skn').textContent,
-          worn: G.me.skin, painted: G.me.paint.id, fresh: G.me !== window.__was, pressed: document.querySelector('#skins [aria-pressed="true"]').value,
-        }));
-        assert.deepEqual([r.skin, r.stored, r.worn, r.painted, r.pressed, r.fresh], [id, JSON.stringify(id), id, id, id, true], `${set}: ${id}`);
+      // The first card clicked as a player would, the others through the same
+      // listener from inside the page, a tab at a time.
+      await h.eval(() => { window.__was = G.me; });
+      await h.page.click(`#skins button[value="${ids[0]}"]`);
+      const rows = await h.eval(async (ids) => {
+        const { kept, skinTex } = await import('/scripts/aircraft/paint.js');
+        // The texture set the new jet's skin shows is the one kept for the scheme.
+        const shows = (id) => kept().some((k) => k.key.split('|')[0] === id
+          && skinTex(id, undefined, k.key.endsWith('|bare'))[0] === G.me.J.mats.skin.userData.haze.tTop.value);
+        return ids.map((id, i) => {
+          const was = i ? G.me : window.__was;
+          if (i) document.querySelector(`#skins button[value="${id}"]`).click();
+          return {
+            id, skin: G.S.skin, stored: localStorage.getItem('skarvel.sk'), worn: G.me.skin, painted: G.me.paint.id, shows: shows(id),
+            fresh: G.me !== was, pressed: document.querySelector('#skins [aria-pressed="true"]').value,
+            named: document.getElementById('skn').textContent === document.querySelector(`#skins button[value="${id}"] span`).textContent,
+          };
+        });
+      }, ids, { name: `click the ${set} cards` });
+      for (const r of rows) {
+        const id = r.id;
+        assert.deepEqual([r.skin, r.stored, r.worn, r.painted, r.pressed, r.fresh, r.named, r.shows], [id, JSON.stringify(id), id, id, id, true, true, true], `${set}: ${id}`);
         seen.push(id);
       }
     }
