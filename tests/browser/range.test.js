@@ -32,7 +32,7 @@ const RUNS = [
   ['skewer', {}, (r) => r.kills === 1 && r.first === 0, 'arrives instantly'],
   ['lurker', { off: 180, dist: 1200 }, (r) => r.hits === 1 && r.how === 'blast', 'jumps at whoever follows'],
   ['hound', {}, (r) => r.kills === 1 && r.log.filter((e) => e.how === 'gun').length > 3, 'chases and nips with its gun'],
-  // A slide's fronts wander: one in ten misses the jet below, so it has three tries.
+  // A slide's fronts wander: about one in ten misses the jet below, so it has three tries.
   ['whiteout', { at: 'slope', tries: 3 }, (r) => r.slides >= 1 && r.kills === 1 && r.how === 'avalanche',
     'the face comes down on the valley'],
   ['flares', {}, (r) => r.shots === 1 && r.left === 11, 'thrown'],
@@ -40,7 +40,8 @@ const RUNS = [
   ['mixed', {}, (r) => r.shots === 1 && r.left === 15, 'thrown'],
   ['tagalong', {}, (r) => r.shots === 1 && r.left === 2, 'reeled out'],
 ];
-// Decoys on the target against a missile: [decoy, missile, fooled at least, fooled at most].
+// Decoys on the target against a missile: [decoy, missile, fooled at least, fooled at most]
+// of TRIES seeded runs (a decoy fools a missile at its odds, 0.42 to 0.6 from an enemy).
 const DECOYS = [
   ['flares', 'heat', 1, 10],      // heat seekers love them
   ['chaff', 'heat', 0, 0],        // heat seekers fly straight through it
@@ -63,13 +64,20 @@ describe('the firing range on the page', () => {
   after(async () => { if (h) await h.close(); });
 
   check('every weapon hits as its blurb says', async () => {
-    const out = await h.eval((runs) => runs.map(([id, o]) => {
-      let r = null;
+    const out = await h.eval(async (runs) => {
+      const M = await import('/scripts/core/math.js');
+      const was = M.getRandom();
       try {
-        for (let i = 0; i < (o.tries || 1) && !(r && r.kills); i++) r = G.range(id, o);
-      } catch (err) { r = { error: String(err.message) }; }
-      return r;
-    }), RUNS.map(([id, o]) => [id, o]), { name: 'G.range of the 23' });
+        return runs.map(([id, o]) => {
+          let r = null;
+          try {
+            // Seeded, so a run that fails fails again the same way.
+            for (let i = 0; i < (o.tries || 1) && !(r && r.kills); i++) { M.setRandom(M.seeded(1 + i)); r = G.range(id, o); }
+          } catch (err) { r = { error: String(err.message) }; }
+          return r;
+        });
+      } finally { M.setRandom(was); }
+    }, RUNS.map(([id, o]) => [id, o]), { name: 'G.range of the 23' });
     const bad = [];
     RUNS.forEach(([id, o, ok, says], i) => {
       const r = out[i];
@@ -80,11 +88,20 @@ describe('the firing range on the page', () => {
   });
 
   check('decoys thrown by the target fool the missiles they are made for', async () => {
-    const out = await h.eval(({ list, tries }) => list.map(([decoy, id]) => {
-      let fooled = 0;
-      for (let i = 0; i < tries; i++) if (G.range(id, { flares: decoy, dist: 2500 }).hits === 0) fooled++;
-      return fooled;
-    }), { list: DECOYS, tries: TRIES }, { name: 'decoy runs' });
+    const out = await h.eval(async ({ list, tries }) => {
+      const M = await import('/scripts/core/math.js');
+      const was = M.getRandom();
+      try {
+        return list.map(([decoy, id]) => {
+          let fooled = 0;
+          for (let i = 0; i < tries; i++) {
+            M.setRandom(M.seeded(1 + i));
+            if (G.range(id, { flares: decoy, dist: 2500 }).hits === 0) fooled++;
+          }
+          return fooled;
+        });
+      } finally { M.setRandom(was); }
+    }, { list: DECOYS, tries: TRIES }, { name: 'decoy runs' });
     const bad = DECOYS.filter(([, , lo, hi], i) => !(out[i] >= lo && out[i] <= hi))
       .map(([d, id, lo, hi], i) => `${d} against ${id}: ${out[i]} of ${TRIES} fooled, not ${lo} to ${hi}`);
     assert.deepEqual(bad, []);
