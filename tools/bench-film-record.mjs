@@ -1,10 +1,10 @@
-// Frames lost recording a 30 s film as a video, in headless chromium on the game's own
-// page: a kept film recorded from the Films tab as a player makes it, the game stepped
-// by the clock (each frame the wall time since the last, as far as the film may step
-// in one, 0.25 s), and the video downloaded and read by ffprobe. Prints the frames
-// copied into the capture against the 60 a second it asks for, the film seconds its
-// clock fell behind the wall's, and the video's length against the film's and the
-// capture's. Run: node tools/bench-film-record.mjs [width height]
+// Pictures kept recording a 30 s film as a video, in headless chromium on the game's
+// own page: a kept film recorded from the Films tab as a player makes it, the game
+// stepped by the clock (the recorded film itself runs by the capture's clock), and the
+// video downloaded and read by ffprobe. Prints the frames copied into the capture
+// against 60 a second of its wall time, the pictures the encoders took and skipped (a
+// full encoder queue), the pictures in the file, and the video's picture and sound
+// lengths against the film's. Run: node tools/bench-film-record.mjs [width height]
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
@@ -38,20 +38,21 @@ try {
   const ask = (args) => execFileSync('ffprobe', ['-v', 'error', ...args, file], { encoding: 'utf8', timeout: 120000, maxBuffer: 256 << 20 });
   const { streams } = JSON.parse(ask(['-of', 'json', '-show_streams']));
   const vi = (streams.find((s) => s.codec_type === 'video') || {}).index;
-  let end = 0, pictures = 0;
+  let end = 0, aEnd = 0, pictures = 0;
   // One packet a line: its stream, start and length.
   for (const line of ask(['-of', 'csv=p=0', '-show_entries', 'packet=stream_index,pts_time,duration_time']).split('\n')) {
     const [si, pts, dur] = line.split(',');
     const t = Number(pts) + (Number(dur) || 0);
-    if (Number.isFinite(t)) end = Math.max(end, t);
-    if (si !== undefined && si !== '' && Number(si) === vi) pictures++;
+    if (si === undefined || si === '' || !Number.isFinite(t)) continue;
+    if (Number(si) === vi) { pictures++; end = Math.max(end, t); } else aEnd = Math.max(aEnd, t);
   }
   const wanted = Math.round(rec.len * 60);
   console.log(`frames drawn in the capture ${rec.frames}, expected ${rec.expected} over its ${rec.wall.toFixed(1)} s `
     + `(${wanted} over the film's ${rec.len} s): ${rec.expected - rec.frames} lost (${(100 * (1 - rec.frames / Math.max(1, rec.expected))).toFixed(1)} %); `
     + `${pictures} pictures in the video`);
-  console.log(`the film's clock ${rec.lost.toFixed(1)} s behind the wall's (frames up to ${rec.worst.toFixed(2)} s); `
-    + `the video ${end.toFixed(2)} s against the film's ${rec.len} s (${(end - rec.len).toFixed(2)} s over) and the capture's ${rec.wall.toFixed(2)} s`);
+  console.log(`frames up to ${rec.worst.toFixed(2)} s; ${rec.route}: ${rec.pictures ?? '-'} pictures encoded, ${rec.skipped ?? '-'} skipped; `
+    + `the pictures run ${end.toFixed(2)} s and the sound ${aEnd.toFixed(2)} s against the film's ${rec.len} s `
+    + `(${(end - rec.len).toFixed(2)} s over) and the capture's ${rec.wall.toFixed(2)} s`);
 } finally {
   await h.close();
   rmSync(dir, { recursive: true, force: true });

@@ -6,15 +6,14 @@
 // tab and saves it with "Save the video": the desktop bridge hands the bytes to
 // save_file, which must write them into the Downloads folder the user's XDG settings
 // name, under the film's file name, every byte. ffprobe then reads the file: a video
-// stream of even size (the capture's), an audio stream, and its length; ffmpeg decodes
-// all of it without a complaint. The file is kept in tests/artifacts/app-film-video.mp4
-// and the app's screen after the save in app-film-video-saved.png.
+// stream of even size (the capture's) from the film's first picture, an audio stream,
+// both as long as the film; ffmpeg decodes all of it without a complaint. The file is
+// kept in tests/artifacts/app-film-video.mp4 and the app's screen after the save in
+// app-film-video-saved.png.
 //
-// The length: the desktop view's recorder times each captured frame at 1/60 s, not by
-// the clock, so its video lasts the frames captured over 60, never more than the
-// capture's wall-clock time. Where the page kept the film's pace (60 frames a second)
-// that is the film's length, and the video must last the film; under software
-// rendering it draws fewer and the video is that much shorter, which the test says.
+// The length: the page encodes the film itself, each picture stamped with its film
+// time and the sound with the audio clock the film runs by, so however few frames
+// software drawing makes, picture and sound span the film.
 //
 // The page reports each stage as it begins; each is bounded here and a failure names
 // it and saves a screenshot.
@@ -37,7 +36,7 @@ const STAGES = [
   ['the video recorded', 120000],
   ['the video saved', 30000],
 ];
-const SECOND = 1;  // how far the video's length may be off, in seconds
+const NEAR = 0.5;  // how far the video's picture and sound may end from the film's end, in seconds
 
 // Every report the page sent so far, in order.
 function reports(run) {
@@ -68,21 +67,21 @@ async function follow(run) {
   }, STAGES.reduce((a, [, ms]) => a + ms, 0));
 }
 
-// Streams, the end of the last packet (a recorder's file need not name its duration)
-// and the pictures.
+// Streams, where the pictures start and where pictures and sound end (a file need not
+// name its duration), and the pictures.
 function probe(file) {
   const run = (args) => JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-of', 'json', ...args, file],
     { encoding: 'utf8', timeout: 60000, stdio: ['ignore', 'pipe', 'ignore'] }));
   const { streams, format } = run(['-show_streams', '-show_format']);
   const { packets } = run(['-show_entries', 'packet=pts_time,duration_time,stream_index']);
   const v = streams.findIndex((s) => s.codec_type === 'video');
-  let end = 0, frames = 0;
+  let first = Infinity, vEnd = 0, aEnd = 0, frames = 0;
   for (const p of packets || []) {
     const t = Number(p.pts_time) + (Number(p.duration_time) || 0);
-    if (Number.isFinite(t)) end = Math.max(end, t);
-    if (p.stream_index === v) frames++;
+    if (!Number.isFinite(t)) continue;
+    if (p.stream_index === v) { frames++; first = Math.min(first, Number(p.pts_time)); vEnd = Math.max(vEnd, t); } else aEnd = Math.max(aEnd, t);
   }
-  return { streams, format, end, frames };
+  return { streams, format, first, vEnd, aEnd, frames };
 }
 
 const x = await startXvfb();
@@ -117,8 +116,9 @@ try {
   const video = p.streams.find((s) => s.codec_type === 'video');
   const audio = p.streams.find((s) => s.codec_type === 'audio');
   console.log(`ffprobe: ${p.format.format_name}, video ${video && video.codec_name} ${video && video.profile} `
-    + `${video && video.width}x${video && video.height}, audio ${audio && audio.codec_name}; ${p.end.toFixed(2)} s `
-    + `against the film's ${rec.len.toFixed(2)} s, the capture's ${rec.wall.toFixed(2)} s and ${rec.frames} frames of ${rec.expected}`);
+    + `${video && video.width}x${video && video.height}, ${p.frames} pictures from ${p.first} s to ${p.vEnd.toFixed(2)} s, `
+    + `audio ${audio && audio.codec_name} to ${p.aEnd.toFixed(2)} s; the film ${rec.len.toFixed(2)} s (ended at ${rec.tEnd.toFixed(2)} s), `
+    + `the capture's ${rec.wall.toFixed(2)} s and ${rec.frames} frames drawn, by the ${rec.route}`);
   assert.ok(video, 'a video stream');
   assert.ok(video.width % 2 === 0 && video.height % 2 === 0 && video.width > 0, `even size ${video.width}x${video.height}`);
   assert.deepEqual([video.width, video.height], rec.size, 'the capture\'s size');
@@ -128,19 +128,12 @@ try {
     { encoding: 'utf8', timeout: 60000 });
   assert.equal(decoded.status, 0, `ffmpeg: ${decoded.error || decoded.stderr}`);
   assert.equal(decoded.stderr.trim().split('\n').slice(0, 5).join('\n'), '', 'ffmpeg decodes it without a complaint');
-  // The pictures: some, and no more than were captured (at most 60 a second of the
-  // capture's time). Not all: the desktop view's recorder drops pictures while it
-  // starts (about a second) and, at the few frames a second software drawing makes,
-  // more on the way, as many as the machine is loaded.
-  const pictures = p.frames, captured = Math.min(rec.frames, rec.expected);
-  assert.ok(pictures >= 1 && pictures <= captured + 2, `${pictures} pictures in the video for ${captured} captured`);
-  assert.ok(Math.abs(p.end - pictures / 60) <= SECOND, `the video runs ${p.end} s for ${pictures} pictures at 60 a second`);
-  if (rec.frames >= rec.expected * 0.95 && rec.lost < 0.5) {
-    assert.ok(Math.abs(p.end - rec.len) <= SECOND, `the video runs ${p.end} s, the film ${rec.len} s`);
-  } else {
-    console.log(`software drawing gave ${rec.frames} frames of the ${rec.expected} the capture's ${rec.wall.toFixed(2)} s hold `
-      + `(the film's clock ${rec.lost.toFixed(2)} s short): the video is as short as its pictures, not the film's ${rec.len.toFixed(2)} s`);
-  }
+  // The pictures: more than one, no more than were drawn; each stamped with its film
+  // time, so however few the machine drew, picture and sound span the film.
+  assert.ok(p.frames >= 2 && p.frames <= rec.frames + 1, `${p.frames} pictures in the video for ${rec.frames} drawn`);
+  assert.ok(p.first <= 0.05, `the video opens with the film's first picture: ${p.first} s`);
+  assert.ok(Math.abs(p.vEnd - rec.len) <= NEAR, `the pictures run ${p.vEnd} s, the film ${rec.len} s`);
+  assert.ok(Math.abs(p.aEnd - rec.len) <= NEAR, `the sound runs ${p.aEnd} s, the film ${rec.len} s`);
   screenshot(x.display, 'film-video-saved');
   console.log('1 passed, 0 failed');
 } catch (e) {

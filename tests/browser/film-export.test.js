@@ -1,10 +1,11 @@
 // "Make video" on the real page: a short kill kept in the library as a film, listed in
 // the Films tab, recorded from its row with the film stepped by the clock, and saved
 // with "Save the video", which on a page without a host is a download of the same
-// name. ffprobe (Debian's ffmpeg) reads the file back: a video stream of even size, an
-// audio stream, and as long as the film where the page kept the film's pace (else at
-// least as long as the film and no longer than the capture ran). Pictures of the Films
-// tab before and after are kept in tests/artifacts/.
+// name. ffprobe (Debian's ffmpeg) reads the file back: a video stream of even size
+// from the film's first picture, an audio stream, both as long as the film however
+// slowly the page drew it (the film runs by the capture's clock and every picture
+// carries its film time). Pictures of the Films tab before and after are kept in
+// tests/artifacts/.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -14,8 +15,8 @@ import { withPage, ARTIFACTS } from './harness.js';
 import { describe } from './pages/film-export.js';
 
 const TITLE = 'Snow, Falling';
-// The film's clock loses this much to slow frames before the video cannot match it.
-const PACE = 0.5;
+// How far the video's picture and sound may end from the film's end, in seconds.
+const NEAR = 0.5;
 // The tab's pane has risen into place (its entry animation over).
 const SETTLED = 'document.getElementById("films").getAnimations({ subtree: true }).every((a) => a.playState !== "running")';
 
@@ -27,13 +28,16 @@ function probe(file) {
   const { streams } = run(['-show_streams']);
   const { packets } = run(['-show_entries', 'packet=pts_time,duration_time,stream_index']);
   const video = streams.find((s) => s.codec_type === 'video');
-  let end = 0, pictures = 0;
+  const audio = streams.find((s) => s.codec_type === 'audio');
+  let end = 0, pictures = 0, first = Infinity, vEnd = 0, aEnd = 0;
   for (const p of packets || []) {
     const t = Number(p.pts_time) + (Number(p.duration_time) || 0);
-    if (Number.isFinite(t)) end = Math.max(end, t);
-    if (video && p.stream_index === video.index) pictures++;
+    if (!Number.isFinite(t)) continue;
+    end = Math.max(end, t);
+    if (video && p.stream_index === video.index) { pictures++; first = Math.min(first, Number(p.pts_time)); vEnd = Math.max(vEnd, t); }
+    if (audio && p.stream_index === audio.index) aEnd = Math.max(aEnd, t);
   }
-  return { video, audio: streams.find((s) => s.codec_type === 'audio'), end, pictures };
+  return { video, audio, end, pictures, first, vEnd, aEnd };
 }
 
 test('a kept film made into a video from the Films tab downloads as a file ffprobe reads: picture, sound, the film\'s length', async (t) => {
@@ -72,7 +76,7 @@ test('a kept film made into a video from the Films tab downloads as a file ffpro
     // From the film's first frame to its last, its clock never going back.
     assert.deepEqual([rec.t0, rec.back], [0, 0], 'the film starts over as the capture starts, and runs on');
     assert.ok(rec.tEnd >= rec.len - 0.01, `the capture ran to the film's end: ${rec.tEnd} of ${rec.len} s`);
-    const ext = type.includes('mp4') ? 'mp4' : 'webm';
+    const ext = rec.type.includes('mp4') ? 'mp4' : 'webm';
     assert.equal(rec.ready.name, `Skarvel Snow Falling.${ext}`);
     assert.match(rec.msg, /^"Snow, Falling" is ready, \d+ MB\.$/);
     assert.deepEqual([rec.save, rec.focused], [true, 'fsave'], 'the save button shown and focused');
@@ -94,27 +98,20 @@ test('a kept film made into a video from the Films tab downloads as a file ffpro
 
     const p = probe(file);
     t.diagnostic(`ffprobe: video ${p.video && p.video.codec_name} ${p.video && p.video.width}x${p.video && p.video.height}, `
-      + `${p.pictures} pictures, audio ${p.audio && p.audio.codec_name}, ${p.end.toFixed(2)} s; the capture ${rec.wall.toFixed(2)} s, the film ${rec.len} s`);
+      + `${p.pictures} pictures from ${p.first} s to ${p.vEnd.toFixed(2)} s, audio ${p.audio && p.audio.codec_name} to ${p.aEnd.toFixed(2)} s; `
+      + `the capture ${rec.wall.toFixed(2)} s, the film ${rec.len} s`);
     assert.ok(p.video, 'a video stream');
     assert.ok(p.video.width > 0 && p.video.height > 0 && p.video.width % 2 === 0 && p.video.height % 2 === 0,
       `even size ${p.video.width}x${p.video.height}`);
     assert.ok(p.pictures >= 2, `the video changes: ${p.pictures} pictures`);
     assert.ok(p.audio, 'an audio stream');
-    // Where every frame took at most the film's longest step, the film kept the clock's
-    // pace and the video is as long as the film (and its fade to black). Where frames
-    // took longer (software drawing on a busy machine takes a second or more a frame,
-    // and far more while new shaders compile), the film's clock fell behind the wall's
-    // and the capture outlasted the film by as much; the recorder stamps the video by
-    // the page's media clocks, which on a starved machine run slower than the wall too.
-    // Then the video still spans the whole film, and no more than the capture's time.
-    if (rec.lost <= PACE) assert.ok(Math.abs(p.end - rec.len) <= 1, `the video runs ${p.end} s, the film ${rec.len} s`);
-    else {
-      t.diagnostic(`the film could not keep the clock's pace here: frames took up to ${rec.worst.toFixed(2)} s `
-        + `against the film's longest step of 0.25 s, so its clock fell ${rec.lost.toFixed(1)} s behind; the video `
-        + `runs ${p.end.toFixed(1)} s, the capture ${rec.wall.toFixed(1)} s, the film ${rec.len} s`);
-      assert.ok(p.end >= rec.len - 1 && p.end <= rec.wall + 1,
-        `the video runs ${p.end} s: at least the film's ${rec.len} s, at most the capture's ${rec.wall} s`);
-    }
+    // However long the frames took (software drawing on a busy machine takes a second
+    // or more a frame), the film ran by the capture's clock and each picture carries
+    // its film time: picture and sound both span the film from its first picture.
+    if (rec.lost > 0) t.diagnostic(`frames took up to ${rec.worst.toFixed(2)} s; the film's clock kept the capture's`);
+    assert.ok(p.first <= 0.05, `the video opens with the film's first picture: ${p.first} s`);
+    assert.ok(Math.abs(p.vEnd - rec.len) <= NEAR, `the pictures run ${p.vEnd} s, the film ${rec.len} s`);
+    assert.ok(Math.abs(p.aEnd - rec.len) <= NEAR, `the sound runs ${p.aEnd} s, the film ${rec.len} s`);
     assert.deepEqual(h.errors.filter((e) => !/status of 404/.test(e)), [], 'no page errors');
   });
 });

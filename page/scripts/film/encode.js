@@ -5,16 +5,23 @@
 // the start and a slow frame only holds its picture longer. Nothing here runs until
 // it is called.
 import { mp4, avcc } from './mux-mp4.js';
+import { webm } from './mux-webm.js';
 
 // Picture codecs wanted, best first: H.264 main, then baseline (every H.264 encoder
-// makes one of them); sound AAC, else Opus.
-export const VIDEO_CODECS = ['avc1.4D002A', 'avc1.42E01F'];
-export const AUDIO_CODECS = ['mp4a.40.2', 'opus'];
+// makes one of them) in an MP4 with AAC, else Opus; else VP9 or VP8 in a WebM with Opus.
+export const VIDEO_CODECS = ['avc1.4D002A', 'avc1.42E01F', 'vp09.00.10.08', 'vp8'];
+const MP4_SOUND = ['mp4a.40.2', 'opus'];
+const WEBM_SOUND = ['opus'];
 const KEY_EVERY = 2;        // seconds between key pictures
-const QUEUE_MOST = 6;       // pictures waiting in the encoder before one is skipped
+// Pictures waiting in the encoder before one is skipped: as many as 64 MB holds, at
+// least 6 (a busy machine's encoder falls behind by seconds; a picture skipped holds
+// the one before it on screen longer).
+const QUEUE_BYTES = 64e6;
 const TAP_WAIT = 1500;      // ms the end waits for the tap's last samples
 const FLUSH_MOST = 20000;   // ms the encoders may take to hand over the rest
 
+const GRID = 60;
+const slot = (t) => Math.round(Math.round(t * GRID) * 1e6 / GRID);
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 
 async function supported(E, config) {
@@ -31,24 +38,26 @@ async function supported(E, config) {
 export async function pick(w, h, rate, bps = { video: 14e6, audio: 192e3 }) {
   const VE = globalThis.VideoEncoder, AE = globalThis.AudioEncoder;
   if (typeof VE !== 'function' || typeof globalThis.VideoFrame !== 'function') return null;
-  let video = null;
   for (const codec of VIDEO_CODECS) {
-    const c = { codec, width: w, height: h, bitrate: bps.video, framerate: 60, avc: { format: 'avc' } };
-    if (await supported(VE, c)) { video = c; break; }
-  }
-  if (!video) return null;
-  let audio = null;
-  if (rate > 0) {
-    if (typeof AE !== 'function' || typeof globalThis.AudioData !== 'function') return null;
-    for (const codec of AUDIO_CODECS) {
-      const c = { codec, sampleRate: rate, numberOfChannels: 2, bitrate: bps.audio };
-      if (await supported(AE, c)) { audio = c; break; }
+    const avc = codec.startsWith('avc1');
+    const video = { codec, width: w, height: h, bitrate: bps.video, framerate: 60 };
+    if (avc) video.avc = { format: 'avc' };
+    if (!(await supported(VE, video))) continue;
+    let audio = null;
+    if (rate > 0) {
+      if (typeof AE !== 'function' || typeof globalThis.AudioData !== 'function') return null;
+      for (const a of avc ? MP4_SOUND : WEBM_SOUND) {
+        const c = { codec: a, sampleRate: rate, numberOfChannels: 2, bitrate: bps.audio };
+        if (await supported(AE, c)) { audio = c; break; }
+      }
+      // Pictures without the sound a player hears would be no film.
+      if (!audio) continue;
     }
-    // Pictures without the sound a player hears would be no film: the recorder then.
-    if (!audio) return null;
+    const box = avc ? 'mp4' : 'webm';
+    const name = avc ? codec : codec.startsWith('vp09') ? 'vp9' : 'vp8';
+    return { video, audio, box, type: `video/${box};codecs=${name}${audio ? ',' + audio.codec : ''}` };
   }
-  const type = `video/mp4;codecs=${video.codec}${audio ? ',' + (audio.codec === 'opus' ? 'opus' : audio.codec) : ''}`;
-  return { video, audio, type };
+  return null;
 }
 
 // One encoded chunk as the muxer keeps it.
@@ -115,6 +124,7 @@ export class Encoding {
     this.lastKey = -1e9;
     this.lastTs = -1;
     this.pictures = 0;
+    this.most = Math.max(6, Math.floor(QUEUE_BYTES / (4 * cfg.video.width * cfg.video.height)));
     this.skipped = 0;
     this.heard = 0;           // the audio frame the tap has reached
     this.untap = null;
@@ -207,10 +217,12 @@ export class Encoding {
   // The capture canvas's picture at film time t (s).
   picture(canvas, t) {
     if (this.err || this.t0 === null || this.end !== null || !fin(t)) return;
-    // The first picture opens the video at 0; a time that did not move is no new picture.
-    const ts = this.pictures === 0 ? 0 : Math.round(t * 1e6);
+    // Pictures sit on a grid of 1/60 s (players that make a steady rate of a video
+    // would give two pictures inside one of its frames the same time); the first opens
+    // the video at 0, and one in the same slot as the last is no new picture.
+    const ts = this.pictures === 0 ? 0 : slot(t);
     if (ts <= this.lastTs) return;
-    if (this.ve.encodeQueueSize > QUEUE_MOST) { this.skipped++; return; }
+    if (this.ve.encodeQueueSize > this.most) { this.skipped++; return; }
     const key = t - this.lastKey >= KEY_EVERY;
     try {
       const vf = new globalThis.VideoFrame(canvas, { timestamp: ts });
@@ -239,22 +251,31 @@ export class Encoding {
     if (this.err) throw this.err;
     if (!this.v.length) throw new Error('no pictures encoded');
     // Sound encoded before the end was known: what starts after it is no part of the film.
-    const last = Math.round(stop * 1e6);
+    const last = Math.max(slot(stop), this.lastTs + 1);
     const sound = this.a.filter((x) => x.timestamp < last);
+    const parts = this.cfg.box === 'webm' ? webm({
+      video: { codec: this.cfg.video.codec.startsWith('vp09') ? 'vp9' : 'vp8', width: this.cfg.video.width, height: this.cfg.video.height, samples: this.v },
+      audio: this.ae && sound.length ? { sampleRate: this.cfg.audio.sampleRate, channels: 2, description: this.aDesc, samples: sound } : null,
+      end: last,
+    }) : this.mp4(sound, last);
+    const blob = new Blob(parts, { type: this.type });
+    this.shut();
+    return blob;
+  }
+
+  // The MP4's parts: H.264 pictures (turned into the avcC form when the encoder gave
+  // start codes) and the sound.
+  mp4(sound, end) {
     let video = this.v, vDesc = this.vDesc;
-    // An encoder that gave start codes instead of the asked-for lengths: its own parameters.
     if (!vDesc) ({ samples: video, description: vDesc } = avcc(this.v));
-    const parts = mp4({
+    return mp4({
       video: { width: this.cfg.video.width, height: this.cfg.video.height, description: vDesc, samples: video },
       audio: this.ae && sound.length ? {
         codec: this.cfg.audio.codec === 'opus' ? 'opus' : 'mp4a', sampleRate: this.cfg.audio.sampleRate, channels: 2,
         description: this.aDesc || defaultAsc(this.cfg.audio), bitrate: this.cfg.audio.bitrate, samples: sound,
       } : null,
-      end: Math.round(stop * 1e6),
+      end,
     });
-    const blob = new Blob(parts, { type: this.type });
-    this.shut();
-    return blob;
   }
 
   // No more samples in; the tap let go.

@@ -93,17 +93,17 @@ test('pictures by film time and sound by the audio clock, from the film\'s start
   assert.equal(cam.now(), 1);
   s.C.currentTime = 14;
   assert.equal(cam.now(), 1.5);
-  // Sound from film time 1.4, then from 1.5, past the film's end at 1.45, which comes
+  // Sound from film time 2.45, then from 2.6, past the film's end at 2.55, which comes
   // before the film is told it ended: the sound encoded after the end is left out.
   const from = 10.5 * RATE + 2 * RATE;
-  tap.onmessage(block(from + 1.4 * RATE, 4800, 0.4));
-  tap.onmessage(block(from + 1.5 * RATE, 4800, 0.5));
+  tap.onmessage(block(from + 2.45 * RATE, 4800, 0.4));
+  tap.onmessage(block(from + 2.6 * RATE, 4800, 0.5));
   const hand = tap.onmessage;
-  const blob = await cam.stop(1.45);
+  const blob = await cam.stop(2.55);
   assert.equal(tap.onmessage, null, 'the tap let go');
-  hand(block(from + 1.6 * RATE, 4800, 0.6));
+  hand(block(from + 2.7 * RATE, 4800, 0.6));
   assert.deepEqual(seen.pictures, [[0, true], [50000, false], [400000, false], [2500000, true]]);
-  assert.deepEqual(seen.sound, [[0, 1048, 0.2], [1400000, 4800, 0.4], [1500000, 4800, 0.5]]);
+  assert.deepEqual(seen.sound, [[0, 1048, 0.2], [2450000, 4800, 0.4], [2600000, 4800, 0.5]]);
   assert.deepEqual(s.links, ['on', 'off'], 'the mix tapped once and let go');
   assert.equal(blob.type, 'video/mp4;codecs=avc1.4d002a,mp4a.40.2');
   const b = new Uint8Array(await blob.arrayBuffer());
@@ -119,13 +119,13 @@ test('pictures by film time and sound by the audio clock, from the film\'s start
 
 test('the route: the encoders with the first picture and sound codecs they have, else the recorder', BOUND, async () => {
   const cases = [
-    ['H.264 main and AAC', ['avc1.4D002A', 'avc1.42E01F', 'mp4a.40.2', 'opus'], true, 'video/mp4;codecs=avc1.4D002A,mp4a.40.2'],
-    ['baseline and Opus', ['avc1.42E01F', 'opus'], true, 'video/mp4;codecs=avc1.42E01F,opus'],
-    ['no sound running: pictures only', ['avc1.4D002A'], false, 'video/mp4;codecs=avc1.4D002A'],
-    ['no sound encoder: the recorder, which has one', ['avc1.4D002A'], true, 'video/webm'],
-    ['no H.264 encoder: the recorder', ['vp8', 'opus'], true, 'video/webm'],
+    ['H.264 main and AAC', ['avc1.4D002A', 'avc1.42E01F', 'mp4a.40.2', 'opus', 'vp8'], true, 'video/mp4;codecs=avc1.4D002A,mp4a.40.2', true],
+    ['baseline and Opus', ['avc1.42E01F', 'opus'], true, 'video/mp4;codecs=avc1.42E01F,opus', true],
+    ['no sound running: pictures only', ['avc1.4D002A'], false, 'video/mp4;codecs=avc1.4D002A', true],
+    ['no H.264 encoder: VP9 in a WebM', ['vp09.00.10.08', 'vp8', 'opus', 'mp4a.40.2'], true, 'video/webm;codecs=vp9,opus', true],
+    ['no sound encoder: the recorder, which has one', ['avc1.4D002A', 'vp8'], true, 'video/webm', false],
   ];
-  for (const [what, ok, running, want] of cases) {
+  for (const [what, ok, running, want, own] of cases) {
     globalThis.document = page().doc;
     codecs(ok);
     globalThis.MediaRecorder = class {
@@ -140,7 +140,7 @@ test('the route: the encoders with the first picture and sound codecs they have,
     const cam = new Camera_({ src: globalThis.document.getElementById('gl'), over: null, sound: s });
     assert.equal(await cam.ready, true, what);
     assert.equal(cam.type, want, what);
-    assert.equal(!!cam.enc, want.startsWith('video/mp4'), what);
+    assert.equal(!!cam.enc, own, what);
     cam.begin();
     cam.frame(0);
     await cam.stop(0.5);
