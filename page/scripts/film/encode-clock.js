@@ -16,8 +16,10 @@ export function follow(f, cam) {
     cam.pause(!!this.held);
     if (this.held || this.done) return step.call(this, dt);
     let left = cam.now() - this.time, moved = 0, cut = false;
-    // A frame inside one tick of the clock still places the camera and the sound.
-    if (!(left > 0)) return step.call(this, 0);
+    // Before the clock starts (a lead-in) the film is held unstepped at its start, so
+    // its music does not begin early; later, a frame inside one tick of the clock
+    // still places the camera and the sound.
+    if (!(left > 0)) return this.time > 0 ? step.call(this, 0) : 0;
     while (left > 1e-9 && !this.done) {
       const d = left < MOST_STEP ? left : MOST_STEP;
       const r = step.call(this, d);

@@ -30,6 +30,7 @@ test('the film keeps the capture\'s clock, frame by frame, however slow', () => 
     ['60 a second', [1 / 60, 2 / 60], [1 / 60, 2 / 60], 1],
     ['a frame of a second and a half', [0.1, 1.6], [0.1, 1.6], 6],
     ['a clock that did not move', [0.5, 0.5], [0.5, 0.5], 1],
+    ['a lead-in: the clock not yet started, the film held unstepped', [0, 0], [0, 0], 0],
   ];
   for (const [what, ticks, want, last] of cases) {
     const f = film(), c = clock();
@@ -54,7 +55,7 @@ test('a cut in any step of a frame is the frame\'s; the film ending on the way s
   assert.ok(f.time < 2.5 && f.steps.length === 2, `stopped at the end: ${f.time} after ${f.steps.length} steps`);
 });
 
-test('a kept film\'s pause stops the capture\'s clock; undone, the film steps by the frame again', () => {
+test('a kept film\'s pause is handed to the capture\'s clock (which stops with it); undone, the film steps by the frame again', () => {
   const f = film(), c = clock();
   const undo = follow(f, c);
   c.t = 1; f.step(0);
