@@ -2,8 +2,9 @@
 // clock the test moves: pictures stamped with the film's time (the first at 0, a slow
 // frame's picture held, a repeated time no new picture), the mix's samples stamped by
 // the audio clock from the film's start (what came before it, during a pause and after
-// the end left out), the route and type chosen from what the encoders support, and the
-// file an MP4 that runs to the film's end.
+// the end left out), the route and type chosen from what the encoders support, the
+// file an MP4 that runs to the film's end; and, without encoders, the recorder asked
+// for a picture at each copy with the film held for its lead-in.
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { Camera_ } from '../../../page/scripts/film/capture.js';
@@ -145,4 +146,49 @@ test('the route: the encoders with the first picture and sound codecs they have,
     cam.frame(0);
     await cam.stop(0.5);
   }
+});
+
+test('the recorder\'s way: a picture asked for at each copy, the film held for the lead-in, a pause paused', BOUND, async () => {
+  const P = page();
+  globalThis.document = P.doc;
+  const asked = [], fps = [];
+  const cv = P.doc.createElement;
+  P.doc.createElement = (tag) => {
+    const c = cv(tag);
+    if (tag === 'canvas') {
+      c.captureStream = (n) => {
+        fps.push(n);
+        const v = { kind: 'video', stop() {}, requestFrame: () => asked.push(s.C.currentTime) };
+        const tracks = [v];
+        return { getVideoTracks: () => [v], getTracks: () => tracks, addTrack: (t) => tracks.push(t) };
+      };
+    }
+    return c;
+  };
+  const calls = [];
+  globalThis.MediaRecorder = class {
+    static isTypeSupported(t) { return t === 'video/webm'; }
+    constructor(stream, o) { this.mimeType = o.mimeType; this.state = 'inactive'; }
+    start() { this.state = 'recording'; }
+    pause() { this.state = 'paused'; calls.push('pause'); }
+    resume() { this.state = 'recording'; calls.push('resume'); }
+    stop() { this.state = 'inactive'; queueMicrotask(() => this.onstop()); }
+  };
+  const s = sound();
+  s.C.createMediaStreamDestination = () => ({ stream: { getAudioTracks: () => [] } });
+  const cam = new Camera_({ src: P.els.gl, over: null, sound: s });
+  assert.deepEqual([cam.live, cam.type, fps], [true, 'video/webm', [0]], 'no encoders: the recorder at once, pictures when asked');
+  cam.begin();
+  const at = [];
+  for (const t of [10.5, 11.2, 11.5]) { s.C.currentTime = t; at.push(+cam.now().toFixed(3)); cam.frame(cam.now()); }
+  assert.deepEqual(at, [0, 0, 0.3], 'the first picture held for the lead-in, then the clock runs');
+  assert.deepEqual(asked, [10, 10.5, 11.2, 11.5], 'a picture asked for at each copy (the first as it starts)');
+  cam.pause(true);
+  s.C.currentTime = 14;
+  assert.equal(+cam.now().toFixed(3), 0.3);
+  cam.pause(false);
+  s.C.currentTime = 14.5;
+  assert.equal(+cam.now().toFixed(3), 0.8);
+  assert.deepEqual(calls, ['pause', 'resume']);
+  await cam.stop(0.8);
 });
