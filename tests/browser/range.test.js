@@ -191,7 +191,7 @@ async function storesSheet() {
 }
 
 // Each munition with a trail or plume launched one above the other, above the cloud,
-// seen from the side three quarters of a second later.
+// seen from the side two thirds of a second later.
 async function trailsSheet() {
   const { ARMS } = await import('/scripts/arms/index.js');
   const { launch } = await import('/scripts/arms/sim.js');
@@ -199,40 +199,41 @@ async function trailsSheet() {
   G.stage('sledge', { at: 'air', dist: 8000 });
   const me = G.S.me;
   me.pos.y = 8500;
+  const O = me.pos.clone(), f = me.f.clone(), r = me.r.clone(), u = me.u.clone();
   const list = ARMS.filter((a) => a.look && ((a.look.trail && a.look.trail !== 'none') || a.look.flame));
   const made = list.map((a, i) => {
-    const at = me.pos.clone().addScaledVector(me.u, (i - (list.length - 1) / 2) * 28).addScaledVector(me.f, 40);
+    const at = O.clone().addScaledVector(u, (i - (list.length - 1) / 2) * 14).addScaledVector(f, 40);
     return [a.id, launch(a, me, null, { at, quiet: true })];
   });
-  for (let i = 0; i < 45; i++) G.tick();
-  const mid = me.pos.clone().addScaledVector(me.f, 300);
-  await window.__cut(mid.clone().addScaledVector(me.r, 560), mid);
+  for (let i = 0; i < 40; i++) G.tick();
+  const mid = O.clone().addScaledVector(f, 260);
+  await window.__cut(mid.clone().addScaledVector(r, 330), mid);
   window.__sheet = window.__label(made.filter(([, m]) => m && m.pos).map(([id, m]) => [id, m.pos.clone()]));
   return made.length;
 }
 
-// Every weapon's boom in rows before the camera, 0.4 s after each went off: in the air,
-// or on the ground for those made for it.
+// Every weapon's boom in rows on the flat beside the first base's runway, 0.3 s after
+// each went off: in the air, or on the ground for those made for it.
 async function boomsSheet() {
   const { ARMS } = await import('/scripts/arms/index.js');
   const { bang } = await import('/scripts/arms/sim.js');
   const { groundH } = await import('/scripts/render/world.js');
   G.stage('sledge', { alt: 400 });
-  const me = G.S.me;
+  const B = G.BASES[0];
+  const ahead = G.S.me.f.clone().set(Math.sin(B.h), 0, -Math.cos(B.h)), side = ahead.clone().set(-ahead.z, 0, ahead.x);
+  const base = ahead.clone().set(B.x, 0, B.z).addScaledVector(side, 400);
   const list = ARMS.filter((a) => a.look && a.look.boom);
-  const ahead = me.f.clone().setY(0).normalize(), side = ahead.clone().set(-ahead.z, 0, ahead.x);
-  const base = me.pos.clone().addScaledVector(ahead, 900);
-  const cols = 5;
+  const cols = 6, gap = 45;
   const spots = list.map((a, i) => {
-    const p = base.clone().addScaledVector(side, (i % cols - (cols - 1) / 2) * 36).addScaledVector(ahead, Math.floor(i / cols) * 40);
+    const p = base.clone().addScaledVector(side, (i % cols - (cols - 1) / 2) * gap).addScaledVector(ahead, Math.floor(i / cols) * gap);
     const low = /ground|bomb|snow|split/.test(String(Array.isArray(a.look.boom) ? a.look.boom[0] : a.look.boom));
-    p.y = groundH(p.x, p.z) + (low ? 1 : 30);
+    p.y = groundH(p.x, p.z) + (low ? 1 : 25);
     bang(a, p, null, low ? 'rock' : 'air', true);
     return [a.id, p];
   });
-  for (let i = 0; i < 24; i++) G.tick();
+  for (let i = 0; i < 18; i++) G.tick();
   const gy = groundH(base.x, base.z);
-  await window.__cut(base.clone().addScaledVector(ahead, -105).setY(gy + 62), base.clone().addScaledVector(ahead, 55).setY(gy + 12));
+  await window.__cut(base.clone().addScaledVector(ahead, -170).setY(gy + 55), base.clone().addScaledVector(ahead, 1.5 * gap).setY(gy + 15));
   window.__sheet = window.__label(spots);
   return spots.length;
 }
