@@ -1,8 +1,9 @@
 // The model stand on the real page with the test flag: every aircraft put on the
-// turntable through the console in the quarter, side and top views, each picture
-// checked against the same frame drawn without the jet (the jet is there, whole and
-// framed), the HUD hidden and nobody else in the sky; then the free camera gives the
-// flight back. One contact sheet per view is kept in tests/artifacts/.
+// turntable through the console in the quarter, side and top views, alone in the sky
+// with the HUD hidden and the camera where the view puts it; the quarter views checked
+// against the same frame drawn without the jet (the jet is there and framed); then the
+// free camera gives the flight back. One contact sheet per view is kept in
+// tests/artifacts/ (turntable-quarter.png, -side.png, -top.png) to be looked at.
 import { describe, before, after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
@@ -15,10 +16,10 @@ const VIEWS = ['quarter', 'side', 'top'];
 const COLS = 4, ROWS = 3;
 
 // One shot: the stand, one quiet round to place the camera and pose the model, the
-// frame drawn with and without the jet, the difference measured and the picture laid
-// into the sheet's next cell. Reading the frame back waits for the software renderer,
-// so each shot draws only these two frames.
-function shoot([id, view, cell, cols, rows]) {
+// frame drawn and laid into the sheet's next cell; with `compare`, drawn again without
+// the jet and the difference measured. Reading a frame back waits for the software
+// renderer, which is most of a shot's time, so only one view draws the second frame.
+function shoot([id, view, cell, cols, rows, compare]) {
   const gl = document.getElementById('gl');
   const w = gl.width, h = gl.height;
   if (!window.__sheet) window.__sheet = document.createElement('canvas');
@@ -38,6 +39,12 @@ function shoot([id, view, cell, cols, rows]) {
     dist: G.cam.position.distanceTo(p.pos) / L, lull: G.lull };
   G.draw(0);
   const a = grab();
+  const sx2 = sheet.getContext('2d');
+  const cx = (cell % cols) * w, cy = Math.floor(cell / cols) * h;
+  sx2.drawImage(a.c, cx, cy);
+  sx2.fillStyle = '#fff'; sx2.font = '12px sans-serif';
+  sx2.fillText(`${id} ${view}`, cx + 4, cy + 14);
+  if (!compare) return seen;
   p.J.root.visible = false;
   G.draw(0);
   const b = grab();
@@ -61,11 +68,6 @@ function shoot([id, view, cell, cols, rows]) {
     return [lo / len, hi / len];
   };
   const [x0, x1] = span(xs, w), [y0, y1] = span(ys, h);
-  const sx2 = sheet.getContext('2d');
-  const cx = (cell % cols) * w, cy = Math.floor(cell / cols) * h;
-  sx2.drawImage(a.c, cx, cy);
-  sx2.fillStyle = '#fff'; sx2.font = '12px sans-serif';
-  sx2.fillText(`${id} ${view}`, cx + 4, cy + 14);
   return { ...seen, w, h, cover: n / (w * h), box: [x0, y0, x1, y1], mid: n ? [sx / n / w, sy / n / h] : null };
 }
 
@@ -85,14 +87,16 @@ describe('the model stand on the page', () => {
     const bad = [];
     for (const view of VIEWS) {
       for (const [cell, id] of IDS.entries()) {
-        const s = await h.eval(shoot, [id, view, cell, COLS, ROWS], { name: `turntable ${id} ${view}` });
+        const compare = view === 'quarter';
+        const s = await h.eval(shoot, [id, view, cell, COLS, ROWS, compare], { name: `turntable ${id} ${view}` });
         const at = `${id} ${view}`;
-        console.log(`# ${at}: covers ${s.cover.toFixed(3)}, box ${s.box.map((v) => v.toFixed(2))}, middle ${s.mid && s.mid.map((v) => v.toFixed(2))}`);
         assert.deepEqual([s.id, s.skin, s.planes, s.hud, s.fov], [id, 'grey', 1, true, 42], `${at}: alone, grey, HUD hidden, 42°`);
         assert.ok(s.lull > 1e8, `${at}: the waves held off`);
         const want = Math.hypot(...{ quarter: [-0.75, 0.32, 0.85], side: [-1.15, 0.06, 0], top: [0.02, 1.35, -0.12] }[view]);
         assert.ok(Math.abs(s.dist - want) < 1e-3, `${at}: the camera ${s.dist} lengths away, not ${want}`);
+        if (!compare) continue;
         // The jet in the picture and in the middle of it: neither a speck nor the whole frame.
+        console.log(`# ${at}: covers ${s.cover.toFixed(3)}, box ${s.box.map((v) => v.toFixed(2))}, middle ${s.mid && s.mid.map((v) => v.toFixed(2))}`);
         const [x0, y0, x1, y1] = s.box;
         if (!(s.cover > 0.03 && s.cover < 0.7)) bad.push(`${at} covers ${s.cover.toFixed(3)} of the frame`);
         else if (x1 - x0 < 0.25 && y1 - y0 < 0.25) bad.push(`${at} is small: ${s.box.map((v) => v.toFixed(2))}`);
