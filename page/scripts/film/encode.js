@@ -159,7 +159,7 @@ export class Encoding {
     const e = new Encoding(cfg, C ? sound : null);
     if (C) {
       e.untap = await tap(C, sound.mix, (at, l, r) => e.hear(at, l, r));
-      if (!e.untap) { e.close(); return null; }
+      if (!e.untap) { e.shut(); return null; }
     }
     return e;
   }
