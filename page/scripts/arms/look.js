@@ -104,7 +104,8 @@ for (let i = 0; i <= 8; i++) {
 const CHUTE = Object.freeze({
   id: 'canopy',
   model(k) {
-    k.lathe(dome, 'sand', { seg: 16 });
+    // The outer skin runs rim to apex so it faces outward; the lining runs back and faces in.
+    k.lathe(dome.slice().reverse(), 'sand', { seg: 16 });
     k.lathe(dome.map(([z, r]) => [z - 0.02, Math.max(0, r - 0.02)]), 'fabric', { seg: 16 });
     k.ring(8, (kk) => kk.wires([[1.33, 0, 2.2], [0.6, 0, 1.3], [0.05, 0, 0.5]], 0.007, 'rubber'));
   },
