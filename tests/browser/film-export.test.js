@@ -8,7 +8,7 @@
 // tests/artifacts/.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { withPage, ARTIFACTS } from './harness.js';
@@ -105,6 +105,10 @@ test('a kept film made into a video from the Films tab downloads as a file ffpro
       `even size ${p.video.width}x${p.video.height}`);
     assert.ok(p.pictures >= 2, `the video changes: ${p.pictures} pictures`);
     assert.ok(p.audio, 'an audio stream');
+    // Every picture and sound decodes, in order: what a player meets.
+    const decoded = spawnSync('ffmpeg', ['-nostdin', '-v', 'error', '-i', file, '-f', 'null', '-'], { encoding: 'utf8', timeout: 60000 });
+    assert.equal(decoded.status, 0, `ffmpeg: ${decoded.error || decoded.stderr}`);
+    assert.equal(decoded.stderr.trim().split('\n').slice(0, 5).join('\n'), '', 'ffmpeg decodes it without a complaint');
     // However long the frames took (software drawing on a busy machine takes a second
     // or more a frame), the film ran by the capture's clock and each picture carries
     // its film time: picture and sound both span the film from its first picture.
