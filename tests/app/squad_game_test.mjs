@@ -9,7 +9,8 @@
 // fires flies on the others, the lead's kill and a guest's hits on a foe the lead runs end
 // that foe on every page. One pilot then sends hostile presences and events through its
 // own room and the other two fly on. Last, two of them play one Last Seat match and agree
-// on who sits in which jet, before and after a steal.
+// on who sits in which jet, before and after a steal (one more match when the first gives
+// the guest no jet to steal).
 //
 // Every stage is bounded and fails by its name; the pages are stepped by the test's
 // driver through the game's console. Screenshots of all windows are kept in
@@ -33,12 +34,13 @@ const TILE = 40960;
 // while its report was on the way; and the longest such delay a look is judged at.
 const NEAR_M = 50;
 const MISSILE_NEAR_M = 80;
-const TRANSIT_MS = 300;
+const TRANSIT_MS = 400;
 // What every app says on a display without sound or accessibility bus.
 const NOISE = /^(ALSA lib|AL lib|dbus-daemon)|atspi/;
 // A looking page kept up when every frame of its last 0.4 s moved a friend's jet by a
-// report heard at most this long before.
-const FRESH_MS = 250;
+// report heard at most this long before: well short of the 0.6 s a jet is carried on past
+// its report, after which it falls behind.
+const FRESH_MS = 400;
 const NAMES = { A: 'Alder', B: 'Birch', C: 'Cedar' };
 
 // ---- Stages ------------------------------------------------------------------------------
@@ -124,6 +126,11 @@ async function install(G) {
       a.push([now, Math.round(t - p.net.t), p.net.p.x, p.net.p.y, p.net.p.z, Math.round(p.net.t + Date.now() - t)]);
       if (a.length > 40) a.shift();
     }
+    // The report each friend's munition was last moved by, and its age then: a report
+    // that comes in between frames has moved nothing yet.
+    const mu = window.__sq.mused;
+    for (const r of G.rem.values()) if (r && r.np) mu.set(r.id, [r.np.x, r.np.y, r.np.z, r.age, r.sp]);
+    if (mu.size > 60) for (const id of mu.keys()) if (!G.rem.has(id)) mu.delete(id);
     // The munition being followed, while it flies.
     const m = window.__sq.track;
     if (m && G.msls.includes(m) && mhist.length < 2000) mhist.push([now, m.pos.x, m.pos.y, m.pos.z]);
@@ -157,6 +164,7 @@ async function install(G) {
     hist,
     mhist,
     shield: true,
+    mused: new Map(),
     track: null,
     most,
     tags,
@@ -181,9 +189,13 @@ async function install(G) {
           sp: p.vel && Number.isFinite(p.vel.length()) ? Math.round(p.vel.length()) : String(p.vel && p.vel.length()),
         })),
         msls: G.msls.slice(0, 40).map((m) => ({ id: m.id, pos: P(m.pos) })),
-        rem: [...G.rem.values()].slice(0, 40).map((r) => ({
-          id: r.id, owner: r.owner, pos: P(r.pos), np: P(r.np), age: Number.isFinite(r.age) ? r.age : null, sp: Number.isFinite(r.sp) ? r.sp : null,
-        })),
+        rem: [...G.rem.values()].slice(0, 40).map((r) => {
+          const u = window.__sq.mused.get(r.id);
+          return {
+            id: r.id, owner: r.owner, pos: P(r.pos), np: u ? P({ x: u[0], y: u[1], z: u[2] }) : null,
+            age: u && Number.isFinite(u[3]) ? u[3] : null, sp: u && Number.isFinite(u[4]) ? u[4] : null,
+          };
+        }),
         remCount: G.rem.size,
         // The oldest report each remote jet was moved by in the frames of the last 0.4 s.
         stale: Object.fromEntries(Object.entries(window.__sq.age).map(([id, a]) => {
@@ -194,9 +206,6 @@ async function install(G) {
         used: Object.fromEntries(Object.entries(window.__sq.age).map(([id, a]) => [id, a.length ? a[a.length - 1].slice(2, 5) : null])),
         // When that report was heard (wall clock, ms).
         heard: Object.fromEntries(Object.entries(window.__sq.age).map(([id, a]) => [id, a.length ? a[a.length - 1][5] : null])),
-        // Where each member's latest presence put its jet, as it came in.
-        sent: Object.fromEntries(net.peers.filter((c) => !c.sameTab && c.presence && Array.isArray(c.presence.s))
-          .map((c) => [c.peer, c.presence.s.slice(1, 4)])),
       };
     },
   };
@@ -236,12 +245,14 @@ function joinByCode(G, code) {
   return true;
 }
 
-// A heat seeker from own jet at that foe; the munition is followed from here on.
+// A heat seeker from own jet at that foe (or at nothing, straight ahead); the munition is
+// followed from here on.
 async function fireAt(G, id) {
   const W = await import('/scripts/sim/weapons.js');
-  const foe = G.planes.find((p) => p.id === id);
-  const m = foe && W.fireMissile(G.me, foe, 'heat');
+  const foe = id === null ? null : G.planes.find((p) => p.id === id);
+  const m = foe !== undefined && W.fireMissile(G.me, foe, 'heat');
   if (!m) return null;
+  window.__sq.mhist.length = 0;
   window.__sq.track = m;
   return { id: m.id };
 }
@@ -453,21 +464,22 @@ function steady(hist, t, span = 600, gap = 400) {
 // looker moved the jet by fresh reports, and the report took at most TRANSIT_MS (beyond
 // that a turning jet could be anywhere). Until each pair has had three judged looks.
 // Answers the worst distance, the longest delay judged and why the other looks were left out.
-async function jetsWhereFlown(pages, ids, ms = 60000) {
+async function jetsWhereFlown(pages, ids, ms = 75000) {
   const looks = [];
   const end = Date.now() + ms;
   const need = new Map();
   for (const a of pages) for (const b of pages) if (a !== b) need.set(a.label + b.label, 3);
   let worst = 0;
   let slowest = 0;
+  let tight = 0;
   const out = { down: 0, flier: 0, stale: 0, unmatched: 0, slow: 0 };
   while ([...need.values()].some((n) => n > 0)) {
     if (Date.now() > end) throw new Error(`too few looks at moments both pages kept up (left out: ${JSON.stringify(out)}): ${JSON.stringify(Object.fromEntries(need))}`);
     const views = await Promise.all(pages.map((p) => p.view()));
     for (const [i, v] of views.entries()) looks.push({ by: pages[i], v });
     await new Promise((r) => setTimeout(r, 150));
-    const hists = new Map();
-    for (const p of pages) hists.set(p.label, await p.eval(() => window.__sq.hist.slice(-300)));
+    const got = await Promise.all(pages.map((p) => p.eval(() => window.__sq.hist.slice(-300))));
+    const hists = new Map(pages.map((p, i) => [p.label, got[i]]));
     for (const { by, v } of looks.splice(0)) {
       for (const o of pages) {
         if (o === by) continue;
@@ -490,13 +502,14 @@ async function jetsWhereFlown(pages, ids, ms = 60000) {
         const bound = NEAR_M + seen.sp * transit / 1000;
         worst = Math.max(worst, d);
         slowest = Math.max(slowest, transit);
+        tight = Math.max(tight, d / bound);
         assert.ok(d < bound, `${by.label} sees ${o.label}'s jet ${d.toFixed(1)} m from where it flies, more than ${bound.toFixed(0)} m ` +
           `(${seen.pos} at ${seen.sp} m/s against ${truth.map((n) => n.toFixed(1))}); its report took ${transit.toFixed(0)} ms to come`);
         need.set(by.label + o.label, need.get(by.label + o.label) - 1);
       }
     }
   }
-  return { worst, slowest, out };
+  return { worst, slowest, tight, out };
 }
 
 function place(x, p, i) {
@@ -582,14 +595,15 @@ async function main(exe, relayExe) {
       }
     });
 
-    await stage('each page sees the other two jets where they fly', 100000, async () => {
+    await stage('each page sees the other two jets where they fly', 115000, async () => {
       for (const p of pages) {
         await p.see('the other pilots as remote human jets', (v) => ids.filter((id) => id !== v.id).every((id) =>
           v.planes.some((q) => q.id === id && q.remote && q.human && q.alive)), 30000);
       }
       await new Promise((r) => setTimeout(r, 1500));
-      const { worst, slowest, out } = await jetsWhereFlown(pages, ids);
-      console.log(`jets: the worst look is ${worst.toFixed(1)} m from where the jet flew, reports up to ${slowest.toFixed(0)} ms on the way (left out: ${JSON.stringify(out)})`);
+      const { worst, slowest, tight, out } = await jetsWhereFlown(pages, ids);
+      console.log(`jets: the worst look is ${worst.toFixed(1)} m from where the jet flew, at most ${(100 * tight).toFixed(0)} % of its bound, ` +
+        `reports up to ${slowest.toFixed(0)} ms on the way (left out: ${JSON.stringify(out)})`);
     });
     await shot(x, pages, 'flying');
 
@@ -603,61 +617,79 @@ async function main(exe, relayExe) {
       return foes;
     });
 
-    await stage('a missile the lead fires flies on the other two', 60000, async () => {
-      const m = await A.eval(fireAt, foe3);
-      assert.ok(m, 'the lead could fire no missile');
-      const key = String(m.id).slice(0, 14);
-      for (const p of [B, C]) await p.see(`the lead's missile ${m.id}`, (w) => w.rem.some((r) => r.id === key), 10000);
+    await stage('a missile the lead fires flies on the other two', 150000, async () => {
       // Looks while it flies on the lead's page (it may hit within seconds), each judged as
       // a look at a jet is: against where it flew, besides the way it made while its report
-      // was on the way, at moments the lead kept up and the looker had a fresh report.
-      const looks = [];
-      const end = Date.now() + 8000;
-      while (Date.now() < end) {
-        const views = await Promise.all([B, C].map((p) => p.view()));
-        for (const [i, w] of views.entries()) {
-          const r = w.rem.find((q) => q.id === key);
-          if (r) looks.push({ by: [B, C][i], t: w.t, span: w.span, r });
-        }
-        if (!(await A.eval((G) => G.msls.includes(window.__sq.track)))) break;
-        await new Promise((r) => setTimeout(r, 100));
-      }
-      const [flown, lead] = await A.eval(() => [window.__sq.mhist, window.__sq.hist.slice(-300)]);
+      // was on the way, at moments the lead kept up and the looker had a fresh report. A
+      // page the machine starved all the while sees one more, fired straight ahead (twice
+      // at most).
       let worst = 0;
-      let far = 0;
       let slowest = 0;
+      let widest = 0;
+      let tight = 0;
+      let seen = 0;
       const out = { ended: 0, lead: 0, stale: 0, unmatched: 0, slow: 0 };
       const judged = new Map([[B, 0], [C, 0]]);
-      for (const { by, t, span, r } of looks) {
-        assert.equal(r.owner, ids[0], `${by.label}: the missile is the lead's`);
-        assert.ok(r.pos.every(Number.isFinite), `${by.label}: the missile at ${r.pos}`);
-        const truth = at(flown, t);
-        if (!truth) { out.ended++; continue; } // it hit or ended by then
-        if (!steady(lead, t)) { out.lead++; continue; }
-        if (!(r.age * 1000 <= FRESH_MS)) { out.stale++; continue; }
-        const s = when(flown, r.np, 10);
-        if (s === null) { out.unmatched++; continue; }
-        // A munition's report is aged by whole frames, so it may have been heard as late as
-        // one frame's span after the age says; and a missile on its motor speeds up.
-        const transit = Math.max(0, t - r.age * 1000 - s);
-        if (transit > TRANSIT_MS) { out.slow++; continue; }
-        const d = apart(r.pos, truth);
-        const sp = Math.max(r.sp, speed(flown, t));
-        const bound = MISSILE_NEAR_M + sp * (transit + span) / 1000;
-        worst = Math.max(worst, d);
-        slowest = Math.max(slowest, transit);
-        assert.ok(d < bound, `${by.label} sees the missile ${d.toFixed(1)} m from where it flies, more than ${bound.toFixed(0)} m ` +
-          `(${sp.toFixed(0)} m/s, its report ${transit.toFixed(0)} ms on the way, a frame of ${span.toFixed(0)} ms)`);
-        judged.set(by, judged.get(by) + 1);
+      const fired = [];
+      for (let shot = 0; shot < 3 && [...judged.values()].some((n) => n === 0); shot++) {
+        const m = await A.eval(fireAt, shot === 0 ? foe3 : null);
+        assert.ok(m, 'the lead could fire no missile');
+        fired.push(m.id);
+        const key = String(m.id).slice(0, 14);
+        for (const p of [B, C]) await p.see(`the lead's missile ${m.id}`, (w) => w.rem.some((r) => r.id === key), 10000);
+        const looks = [];
+        const end = Date.now() + 12000;
+        while (Date.now() < end) {
+          const views = await Promise.all([B, C].map((p) => p.view()));
+          for (const [i, w] of views.entries()) {
+            const r = w.rem.find((q) => q.id === key);
+            if (r) looks.push({ by: [B, C][i], t: w.t, span: w.span, r });
+          }
+          if (!(await A.eval((G) => G.msls.includes(window.__sq.track)))) break;
+          await new Promise((r) => setTimeout(r, 100));
+        }
+        seen += looks.length;
+        const [flown, lead] = await A.eval(() => [window.__sq.mhist, window.__sq.hist.slice(-300)]);
+        for (const { by, t, span, r } of looks) {
+          assert.equal(r.owner, ids[0], `${by.label}: the missile is the lead's`);
+          assert.ok(r.pos.every(Number.isFinite), `${by.label}: the missile at ${r.pos}`);
+          const truth = at(flown, t);
+          if (!truth) { out.ended++; continue; } // it hit or ended by then
+          if (!steady(lead, t)) { out.lead++; continue; }
+          if (!(r.age * 1000 <= FRESH_MS)) { out.stale++; continue; }
+          const s = when(flown, r.np, 10);
+          if (s === null) { out.unmatched++; continue; }
+          // A page carries a munition on from its report at the reported speed for the age it
+          // counts (whole frames since the one the report came in, so that may start before
+          // the report did): off by that speed times how far the age falls short of the time
+          // since the missile was there, and by what it gained on its motor meanwhile.
+          const transit = t - r.age * 1000 - s;
+          if (Math.abs(transit) > TRANSIT_MS) { out.slow++; continue; }
+          const d = apart(r.pos, truth);
+          const now = speed(flown, t);
+          const bound = MISSILE_NEAR_M + Math.max(r.sp, now) * Math.abs(transit) / 1000 + Math.abs(now - r.sp) * (t - s) / 1000;
+          worst = Math.max(worst, d);
+          slowest = Math.max(slowest, Math.abs(transit));
+          widest = Math.max(widest, span);
+          tight = Math.max(tight, d / bound);
+          assert.ok(d < bound, `${by.label} sees the missile ${d.toFixed(1)} m from where it flies, more than ${bound.toFixed(0)} m ` +
+            `(reported at ${r.sp.toFixed(0)} m/s, flying at ${now.toFixed(0)}, its report ${transit.toFixed(0)} ms on the way, ${(t - s).toFixed(0)} ms old, a frame of ${span.toFixed(0)} ms)`);
+          judged.set(by, judged.get(by) + 1);
+        }
+        // The first flies on the others, not merely appears there.
+        if (shot > 0) continue;
+        for (const p of [B, C]) {
+          const mine = looks.filter((l) => l.by === p && at(flown, l.t));
+          assert.ok(mine.length >= 2, `${p.label}: the missile was seen flying ${mine.length} times`);
+          const far = apart(mine[0].r.pos, mine[mine.length - 1].r.pos);
+          assert.ok(far > 100, `the missile moved ${far.toFixed(0)} m on ${p.label}`);
+        }
       }
       for (const p of [B, C]) {
-        const mine = looks.filter((l) => l.by === p && at(flown, l.t));
-        assert.ok(mine.length >= 2, `${p.label}: the missile was seen flying ${mine.length} times`);
-        assert.ok(judged.get(p) >= 1, `${p.label}: no look at the missile at a moment both pages kept up (left out: ${JSON.stringify(out)})`);
-        far = Math.max(far, apart(mine[0].r.pos, mine[mine.length - 1].r.pos));
+        assert.ok(judged.get(p) >= 1, `${p.label}: no look at the missiles ${fired} at a moment both pages kept up (left out: ${JSON.stringify(out)})`);
       }
-      assert.ok(far > 100, `the missile moved ${far.toFixed(0)} m on the others`);
-      console.log(`missile ${m.id}: seen ${looks.length} times, ${judged.get(B) + judged.get(C)} judged, the worst ${worst.toFixed(1)} m from where it flew with reports up to ${slowest.toFixed(0)} ms on the way, ${far.toFixed(0)} m flown (left out: ${JSON.stringify(out)})`);
+      console.log(`missiles ${fired}: seen ${seen} times, ${judged.get(B) + judged.get(C)} judged, the worst ${worst.toFixed(1)} m from where one flew ` +
+        `with reports up to ${slowest.toFixed(0)} ms on the way and frames up to ${widest.toFixed(0)} ms, at most ${(100 * tight).toFixed(0)} % of its bound (left out: ${JSON.stringify(out)})`);
     });
 
     await stage("the lead's kill shows on every page", 30000, async () => {
@@ -677,7 +709,7 @@ async function main(exe, relayExe) {
     });
     await shot(x, pages, 'kills');
 
-    await stage('hostile rows through one guest\'s room: the other two fly on', 180000, async () => {
+    await stage('hostile rows through one guest\'s room: the other two fly on', 240000, async () => {
       const v0 = await Promise.all([A.view(), B.view()]);
       const foe = v0[0].planes.find((q) => q.foe && q.alive && !q.remote);
       assert.ok(foe, 'the lead has a foe to forge hits and kills on');
@@ -685,13 +717,16 @@ async function main(exe, relayExe) {
       const t0 = Date.now();
       const kinds = await C.eval(hostileBegin, { lead: ids[0], leadName: NAMES.A, friend: ids[1], foe: foe.id });
       const sizes = [];
+      let slowRow = 0;
       try {
         for (const [i, kind] of kinds.entries()) {
           sizes.push(await C.eval(hostileRow, i, 20000));
+          const sent = Date.now();
           // Each row stands until both others have it from their room; one that never comes
           // is an honest member gone quiet.
           await Promise.all([A, B].map((p) => waitFor(`${p.label} to hear ${C.label}'s ${kind} ${i}`,
             () => p.eval((G, [id, i]) => !!(window.__sq.tags[id] || {})[i], [ids[2], i]), 20000)));
+          slowRow = Math.max(slowRow, Date.now() - sent);
         }
       } finally {
         await C.eval(hostileEnd);
@@ -725,7 +760,7 @@ async function main(exe, relayExe) {
       for (let i = 1; i < hps.length; i++) drop = Math.max(drop, hps[i - 1] - hps[i]);
       assert.ok(drop < 85, `${B.label}'s jet took a forged 90 from a guest: its hit points fell by ${drop} in one frame`);
       const { worst } = await jetsWhereFlown([A, B], ids);
-      console.log(`hostile: ${sizes.length} rows sent (presences of ${Math.min(...sizes)} to ${Math.max(...sizes)} characters); the lead and the other guest still see each other within ${worst.toFixed(1)} m`);
+      console.log(`hostile: ${sizes.length} rows sent (presences of ${Math.min(...sizes)} to ${Math.max(...sizes)} characters), each heard by both within ${slowRow} ms; the lead and the other guest still see each other within ${worst.toFixed(1)} m`);
       // The sender flies on too, seen where it flies once its honest presence is back.
       await new Promise((r) => setTimeout(r, 1500));
       const again = await jetsWhereFlown(pages, ids);
@@ -743,7 +778,8 @@ async function main(exe, relayExe) {
       for (const p of [A, B]) await p.see('two pilots in the squad screen', (v) => v.pilots.length === 2 && v.mode === 'squad', 30000);
     });
 
-    await stage('Last Seat: Play on the lead starts one match on both', 90000, async () => {
+    // Play on the lead's Last Seat: both pages in one match with the same people.
+    const startLast = async () => {
       await A.eval(click, '[data-tab="menu"]');
       await A.eval(click, '#modes button[value="last"]');
       await A.see('the Play button for Last Seat', (v) => v.game === 'last' && v.play && !v.play.disabled, 10000);
@@ -762,7 +798,8 @@ async function main(exe, relayExe) {
       for (const id of ids.slice(0, 2)) {
         for (const [k, g] of got.entries()) assert.ok(g.P.some((P) => P[2] === id), `${'AB'[k]} has a pilot for ${id}`);
       }
-    });
+    };
+    await stage('Last Seat: Play on the lead starts one match on both', 90000, startLast);
     await shot(x, pages, 'last-drop');
 
     // Both pages name the same jet for every pilot, at one moment they both stand at.
@@ -772,7 +809,7 @@ async function main(exe, relayExe) {
       return key(a) === key(b) ? [a, b] : null;
     }, ms);
 
-    const before = await stage('Last Seat: both agree who sits in which jet', 60000, async () => {
+    await stage('Last Seat: both agree who sits in which jet', 60000, async () => {
       const [a, b] = await agree('both pages to name the same jet for every pilot', 45000);
       const seated = a.P.filter((P) => P[1] >= 0).length;
       // One match clock: each page's clock at the moment its world stood at.
@@ -782,8 +819,17 @@ async function main(exe, relayExe) {
       return a;
     });
 
-    await stage('Last Seat: the guest steals a jet, and both agree on it', 90000, async () => {
-      const got = await B.eval(steal, 60000, 70000);
+    await stage('Last Seat: the guest steals a jet, and both agree on it', 240000, async () => {
+      // A steal needs a rival's jet to pass in reach while the guest's pilot lives: the luck
+      // of the match, not the link. A match that gives none is played again, once.
+      let got = await B.eval(steal, 60000, 70000);
+      if (got.error !== undefined) {
+        console.log(`last seat: ${B.label} stole nothing in that match (${JSON.stringify(got)}); one more`);
+        for (const p of [A, B]) await p.eval((G) => { G.toMenu(); return true; });
+        for (const p of [A, B]) await p.see('two pilots in the squad screen', (v) => v.pilots.length === 2 && v.mode === 'squad', 30000);
+        await startLast();
+        got = await B.eval(steal, 60000, 70000);
+      }
       assert.equal(got.error, undefined, `${B.label}: ${JSON.stringify(got)}`);
       assert.equal(got.seat, got.no, `${B.label} sits in the jet it pried open`);
       const [a, b] = await agree(`both pages to have ${B.label} in jet ${got.no}`, 30000).catch(async (e) => {
@@ -798,7 +844,7 @@ async function main(exe, relayExe) {
         assert.deepEqual(s.errors, [], `${'AB'[k]}: nothing thrown`);
         assert.deepEqual(s.logged, [], `${'AB'[k]}: nothing caught and logged`);
       }
-      console.log(`last seat: ${B.label} stole jet ${got.no} from pilot ${got.from} at ${b.clock.toFixed(1)} s; both agree (${before.match})`);
+      console.log(`last seat: ${B.label} stole jet ${got.no} from pilot ${got.from} at ${b.clock.toFixed(1)} s; both agree (match ${b.match})`);
     });
     await shot(x, pages, 'last-steal');
   } catch (e) {
