@@ -104,6 +104,15 @@ function munition(m, night) {
 
 const remOne = (m) => munition(m, CAM[3]);
 
+// A beam group's light where its beam ended this step, from its weapon's look.
+function beamLight(g, night) {
+  const L = g && g.lit && g.arm && g.arm.kind === 'beam' && g.arm.look && g.arm.look.light;
+  if (!L || !isPoint(g.lit)) return;
+  const k = (fin(L.k) ? L.k : 0) * (0.35 + (fin(night) ? night : 0));
+  const c = L.c;
+  offer(g.lit.x, g.lit.y, g.lit.z, fin(L.r) ? L.r : 10, chan(c, 0, DEF_C), chan(c, 1, DEF_C), chan(c, 2, DEF_C), k);
+}
+
 // Every candidate of this frame ranked from the camera at (x, y, z); the four kept.
 export function rank(x, y, z) {
   CAM[0] = x; CAM[1] = y; CAM[2] = z;
@@ -113,6 +122,14 @@ export function rank(x, y, z) {
     if (f.on) offer(f.x, f.y, f.z, f.rad, f.r, f.g, f.b, f.k * fadeOf(f));
   }
   const night = U.uNight.value;
+  // Day or night, the point each beam rests on.
+  const PB = S.planes;
+  for (let i = 0; i < PB.length; i++) {
+    const p = PB[i];
+    const groups = p && p.alive && !p.gone && p.arms && p.arms.groups;
+    if (!Array.isArray(groups)) continue;
+    for (let j = 0; j < groups.length; j++) beamLight(groups[j], night);
+  }
   if (night > 0.2) {
     const P = S.planes;
     for (let i = 0; i < P.length; i++) {

@@ -129,6 +129,25 @@ describe('the four lights', () => {
     assert.ok(!at(0, 0, 310) && !at(-300, 0, 0) && !at(-100, 0, 0) && !at(-90, 0, 0), 'nothing else');
     rem.clear();
   });
+
+  test('a beam lights the point it rests on, by day and more at night; a beam that is off, or a gun, lights nothing', () => {
+    const light = { c: [0.25, 0.8, 1], k: 220, r: 16 };
+    const p = W.add({ x: 0, y: 500, z: 0, h: 0 });
+    const beam = { arm: { kind: 'beam', look: { light } }, lit: v(0, 450, -600) };
+    const off = { arm: { kind: 'beam', look: { light } }, lit: null };
+    const gun = { arm: { kind: 'gun', look: { light } }, lit: v(0, 450, -700) };
+    const bad = { arm: { kind: 'beam', look: { light } }, lit: v(NaN, 0, 0) };
+    p.arms = { groups: [beam, off, gun, bad] };
+    for (const [night, k] of [[0, 0.35], [1, 1.35]]) {
+      U.uNight.value = night;
+      assert.equal(rank(0, 500, 0), 1, `one light at night ${night}`);
+      const [[at, c]] = uniforms();
+      assert.deepEqual(at, [0, 450, -600, 16]);
+      assert.ok(near(c[1], 0.8 * 220 * k * 0.05), `strength at night ${night}: ${c}`);
+    }
+    p.alive = false;
+    assert.equal(rank(0, 500, 0), 0, 'a shot-down plane\'s beam is gone');
+  });
 });
 
 describe('the events and the plug-in', () => {
