@@ -607,8 +607,8 @@ async function main(exe, relayExe) {
     });
     await shot(x, pages, 'flying');
 
-    // One foe for the missile, one for the lead's kill, one for a guest's.
-    const [foe1, foe2, foe3] = await stage("the lead's foes fly on every page", 60000, async () => {
+    // One foe for the lead's kill, one for a guest's, one for the hostile rows to name.
+    const [foe1, foe2] = await stage("the lead's foes fly on every page", 60000, async () => {
       const v = await A.see('three foes of its own', (v) => v.planes.filter((q) => q.foe && q.alive && !q.remote).length >= 3, 45000);
       const foes = v.planes.filter((q) => q.foe && q.alive && !q.remote).map((q) => q.id);
       for (const p of [B, C]) {
@@ -620,9 +620,9 @@ async function main(exe, relayExe) {
     await stage('a missile the lead fires flies on the other two', 150000, async () => {
       // Looks while it flies on the lead's page (it may hit within seconds), each judged as
       // a look at a jet is: against where it flew, besides the way it made while its report
-      // was on the way, at moments the lead kept up and the looker had a fresh report. A
-      // page the machine starved all the while sees one more, fired straight ahead (twice
-      // at most).
+      // was on the way, at moments the lead kept up and the looker had a fresh report. Each
+      // is fired straight ahead, so that it takes none of the foes the stages after need;
+      // a page the machine starved all the while sees one more (twice at most).
       let worst = 0;
       let slowest = 0;
       let widest = 0;
@@ -632,7 +632,7 @@ async function main(exe, relayExe) {
       const judged = new Map([[B, 0], [C, 0]]);
       const fired = [];
       for (let shot = 0; shot < 3 && [...judged.values()].some((n) => n === 0); shot++) {
-        const m = await A.eval(fireAt, shot === 0 ? foe3 : null);
+        const m = await A.eval(fireAt, null);
         assert.ok(m, 'the lead could fire no missile');
         fired.push(m.id);
         const key = String(m.id).slice(0, 14);
