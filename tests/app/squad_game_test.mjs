@@ -35,6 +35,8 @@ const TILE = 40960;
 const NEAR_M = 50;
 const MISSILE_NEAR_M = 80;
 const TRANSIT_MS = 400;
+// The longest a flying page may work out a frame after the moment it stands for.
+const LAG_MS = 400;
 // What every app says on a display without sound or accessibility bus.
 const NOISE = /^(ALSA lib|AL lib|dbus-daemon)|atspi/;
 // A looking page kept up when every frame of its last 0.4 s moved a friend's jet by a
@@ -114,7 +116,8 @@ async function install(G) {
     const me = G.me;
     const now = window.__drive.at;
     if (me && me.pos) {
-      hist.push([now, me.pos.x, me.pos.y, me.pos.z, me.hp]);
+      // The moment the frame stands for, and (last) the moment it was worked out.
+      hist.push([now, me.pos.x, me.pos.y, me.pos.z, me.hp, Date.now()]);
       if (hist.length > 1200) hist.shift();
     }
     // How old each remote jet's latest report was as each frame moved it (ms).
@@ -442,13 +445,17 @@ function speed(hist, t) {
 // A page whose frames kept coming in the `span` ms before t, none more than `gap` apart,
 // and one after: its presence went out in time. A page the machine starves for longer
 // than a report is followed (0.6 s) leaves its friends guessing where it went.
+// A page starved for a while catches up in steps of 50 ms worked out all at once, each
+// standing for its own moment: those were worked out (and sent) later than they stand for.
 function steady(hist, t, span = 600, gap = 400) {
   let prev = null;
-  for (const [s] of hist) {
+  for (const h of hist) {
+    const s = h[0];
     if (s < t - span) continue;
     if (s > t) return prev !== null;
     if (prev !== null && s - prev > gap) return false;
     if (prev === null && s > t - span + gap) return false;
+    if (h.length > 5 && h[h.length - 1] - s > LAG_MS) return false;
     prev = s;
   }
   return false;
