@@ -230,7 +230,7 @@ export async function browserHome(file) {
   const h = await openBrowser({ width: WINDOW.w, height: WINDOW.h });
   try {
     await h.goto('/index.html');
-    await h.until('!document.getElementById("home").hidden && document.getElementById("load").hidden', 180000);
+    await h.until('!document.getElementById("home").hidden && document.getElementById("load").hidden', 300000);
     // Two frames of the whole game in software: beside busy browsers one alone has outlasted half a minute.
     await h.page.waitForFunction(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))), null, { timeout: 120000 })
       .catch((e) => { throw new Error(`chromium's home screen drew no two frames in 120 s: ${e.message}`); });

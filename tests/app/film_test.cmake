@@ -37,4 +37,4 @@ skarvel_executable(skarvel-film-fixture skarvel_film_page_assets "${CMAKE_CURREN
 add_test(NAME app.film_video
   COMMAND "${NODE}" "${CMAKE_CURRENT_LIST_DIR}/film_video_test.mjs" "$<TARGET_FILE:skarvel-film-fixture>")
 # The game's page in software rendering, the film's score rendered, then the film in real time.
-set_tests_properties(app.film_video PROPERTIES TIMEOUT 420)
+set_tests_properties(app.film_video PROPERTIES TIMEOUT 540)

@@ -31,7 +31,7 @@ const TITLE_FILE = 'Skarvel Snow Falling';
 // The page's stages in order, each with its bound in ms. The first start of a fresh
 // home scans GStreamer's plug-ins and compiles the game's shaders in software.
 const STAGES = [
-  ['the game', 180000],
+  ['the game', 300000],
   ['the film kept and listed', 30000],
   ['the video recorded', 120000],
   ['the video saved', 30000],

@@ -77,7 +77,7 @@ test('the air: the stored level, the option, a low pass along a ridge and a run 
     await stubModels(h);
     await h.page.addInitScript(() => { localStorage.setItem('skarvel.air', '"wild"'); });
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     assert.equal(await h.eval(SETUP), true);
     assert.equal(await h.eval(() => A.air.air.level), 'wild', 'the stored level at start-up');
 

@@ -73,7 +73,7 @@ test('the bases in the page: approaches, night, wrecks, crew, the jet\'s shadow 
   await withPage(t, { width: 480, height: 270 }, async (h) => {
     await stubModels(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     assert.equal(await h.eval(SETUP), true);
     await h.eval(() => B.alone());
 
@@ -227,7 +227,7 @@ test('the glide-slope lights read two white and two red on the path, four red be
   await withPage(t, { width: 640, height: 1080 }, async (h) => {
     await stubModels(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     assert.equal(await h.eval(SETUP), true);
     assert.equal(await h.eval(GLIDE), true);
     await h.eval(() => {

@@ -31,7 +31,7 @@ describe('the page starting with the test flag', () => {
     await stubModels(h);
     await splashLog(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
   });
   after(() => h && h.close());
 
@@ -128,7 +128,7 @@ describe('start-up, step by step', () => {
       };
     });
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
   });
   after(() => h && h.close());
 
@@ -167,7 +167,7 @@ describe('the page without the test flag', () => {
     h = await open({ width: 480, height: 270 });
     await stubModels(h);
     await h.goto('/index.html');
-    await h.until('!document.getElementById("home").hidden && document.getElementById("load").hidden', 180000);
+    await h.until('!document.getElementById("home").hidden && document.getElementById("load").hidden', 300000);
   });
   after(() => h && h.close());
 

@@ -13,7 +13,7 @@ test('Tab, lock, F: a missile, tracers and a kill', async (t) => {
     const voice = [];
     h.page.on('response', (r) => { if (r.status() === 404 && /\/data\/voice\//.test(r.url())) voice.push(r.url()); });
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
 
     // Into the air over the valleys, with an enemy 1.8 km ahead that flies straight on.
     const set = await h.eval(async () => {

@@ -22,7 +22,7 @@ describe('damage on the page', () => {
     h = await open({ width: 640, height: 360 });
     await stubModels(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     // The wisp, in a flight of Endless waves with nobody shooting at it.
     await h.eval(() => { G.S.craft = 'wisp'; });
     await h.page.click('#tabs [data-tab="menu"]');

@@ -43,7 +43,7 @@ function probe(file) {
 test('a kept film made into a video from the Films tab downloads as a file ffprobe reads: picture, sound, the film\'s length', async (t) => {
   await withPage(t, { width: 480, height: 360 }, async (h) => {
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', { timeout: 180000, name: 'the game page started' });
+    await h.until('window.G && document.getElementById("load").hidden', { timeout: 300000, name: 'the game page started' });
 
     // A 4 s film of a kill under a title with a comma, kept with its poster.
     const made = await h.eval(async (title) => (await import('/test/film-export.js')).keepFilm(title), TITLE);

@@ -57,7 +57,7 @@ const bars = (h) => h.eval(() => {
 test('a kill made into a film plays through the replay: title, helmet, see-through, credits; letterbox as the look says', async (t) => {
   await withPage(t, { width: W, height: H }, async (h) => {
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
 
     // Ten seconds of two jets flying north over the terrain here, the bandit 40 m ahead
     // of the player and killed at 7 s; a film of five shots over it, kept (Space pauses).

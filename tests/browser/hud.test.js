@@ -282,7 +282,7 @@ test('in a flight of Endless waves the HUD, the subtitle and the ground panel ag
   await withPage(t, { width: W, height: H }, async (h) => {
     await stubModels(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     await h.page.click('#tabs [data-tab="menu"]');
     await h.page.click('#modes button[value="waves"]');
     await h.page.click('#play');

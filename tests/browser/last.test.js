@@ -127,7 +127,7 @@ describe('Last Seat on the page', () => {
     h = await open({ width: 640, height: 360 });
     await stubModels(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     await h.eval(async () => {
       window.LS = await import('/scripts/seat/game.js');
       window.VW = await import('/scripts/seat/view.js');

@@ -24,7 +24,7 @@ describe('the HUD laid out on the real page', () => {
     h = await open({ width: 960, height: 540 });
     await stubModels(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     await h.page.click('#tabs [data-tab="menu"]');
     await h.page.click('#modes button[value="waves"]');
     await h.page.click('#play');

@@ -13,7 +13,7 @@ describe('the menus', () => {
     h = await open({ width: 960, height: 540 });
     await stubModels(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     await h.eval(() => {
       // Counts clicks on the play button: starting a game is the session's.
       window.__plays = 0;

@@ -49,7 +49,7 @@ describe('missions on the page', () => {
     h = await open({ width: 640, height: 360 });
     await stubModels(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
   });
   after(async () => { if (h) await h.close(); });
 

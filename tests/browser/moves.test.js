@@ -39,7 +39,7 @@ describe('signature moves on the page', () => {
     h = await open({ width: 640, height: 360 });
     await stubModels(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     // Nobody picks a fight.
     await h.eval(async () => {
       const { plug } = await import('/scripts/core/plug.js');

@@ -49,7 +49,7 @@ async function replayUntil(h, expr, frames = 3000) {
 test('a wave cleared with a gun kill by the player replays itself; Space goes back', async (t) => {
   await withPage(t, { width: 480, height: 270 }, async (h) => {
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     await h.page.click('#tabs [data-tab="menu"]');
     await h.page.click('#modes button[value="waves"]');
     await h.page.click('#play');

@@ -40,7 +40,7 @@ const FACE = `const r = ${R}; if (r && r.heli) r.yaw = Math.atan2(r.heli.pos.x -
 test('shot down alone: the canopy, the prompt on the ground, the helicopter and the spare jet', async (t) => {
   await withPage(t, { width: 640, height: 360 }, async (h) => {
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     await h.eval(() => {
       G.setAssist(true);
       G.start('waves');

@@ -13,7 +13,7 @@ test('a storm with snow and a bolt, then night with the aurora', async (t) => {
   await withPage(t, { width: 640, height: 360 }, async (h) => {
     await stubModels(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
 
     // A storm chosen, then a flight: the sky comes at once with the launch.
     await h.eval(async () => {

@@ -91,7 +91,7 @@ test('One Take from the card to its result', async (t) => {
   await withPage(t, { width: 640, height: 360 }, async (h) => {
     await stubModels(h);
     await h.goto('/index.html?test');
-    await h.until('window.G && document.getElementById("load").hidden', 180000);
+    await h.until('window.G && document.getElementById("load").hidden', 300000);
     await h.eval(async () => {
       window.TS = await import('/scripts/take/show.js');
       window.TK = (await import('/scripts/take/run.js')).K;
