@@ -376,16 +376,19 @@ async function steal(G, ms) {
     if (Date.now() > end || !me.alive) return say(`hooked jet ${p.no}, never rode it`);
     await tick();
   }
+  // The jet the cable caught: another may have come nearer between the look and the key.
+  const hooked = (me.ph === 'ride' && me.host) || (me.ph === 'fly' && me.plane) || p;
+  const owner = hooked.pilot && hooked.pilot !== me ? hooked.pilot.i : from;
   G.key.Space = true;
   try {
     while (me.ph !== 'fly') {
-      if (Date.now() > end || !me.alive) return say(`rode jet ${p.no}, never got in`);
+      if (Date.now() > end || !me.alive) return say(`rode jet ${hooked.no}, never got in`);
       await tick();
     }
   } finally {
     delete G.key.Space;
   }
-  return { no: p.no, from, me: me.i, seat: me.plane ? me.plane.no : -1, steals: me.steals };
+  return { no: hooked.no, from: owner, looked: p.no, me: me.i, seat: me.plane ? me.plane.no : -1, steals: me.steals };
 }
 
 // ---- Node side ---------------------------------------------------------------------------
