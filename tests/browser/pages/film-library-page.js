@@ -80,12 +80,15 @@ T.record = async (frames, w, h) => {
   const type = Camera_.type;
   if (!type) return { type };
   const cam = new Camera_({ sound: null });
+  // The capture opens its encoders first, as the films tab waits for it to.
+  await cam.ready;
+  cam.begin();
   for (let i = 0; i < frames; i++) {
     await new Promise((r) => requestAnimationFrame(r));
     paint(i / frames, 0.3, 0.6);
-    cam.frame();
+    cam.frame(i / 60);
   }
-  const blob = await cam.stop();
+  const blob = await cam.stop(frames / 60);
   cv.width = 320; cv.height = 180;
   return { type, w: cam.canvas.width, h: cam.canvas.height, size: blob.size, blobType: blob.type };
 };
