@@ -21,6 +21,7 @@ bash tools/setup.sh || exit 1
 bash tools/build.sh || exit 1
 
 mkdir -p tests/artifacts/logs
+rm -f tests/artifacts/logs/ctest.why
 status=0
 failed=()   # "stage: what failed", printed again at the very end of the run
 
@@ -44,7 +45,21 @@ $(printf '%s\n' "$which" | sed 's/^[[:space:]]*/    /')}")
   return "$rc"
 }
 
-stage ctest ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+# Why each failing CTest test of a tree failed, in a few lines: the run's last lines are
+# often all that is kept of it, and the test's own output is far above them.
+ctest_why() {
+  local tree=$1 log="$1/Testing/Temporary/LastTest.log" name
+  [ -f "$tree/Testing/Temporary/LastTestsFailed.log" ] && [ -f "$log" ] || return 0
+  while IFS=: read -r _ name; do
+    [ -n "$name" ] || continue
+    echo "    $name:"
+    awk -v n="$name" '$0 ~ ("Testing: " n "$") { on = 1; next } on && $0 ~ ("^\"" n "\" end time") { exit } on' "$log" |
+      grep -E 'stage "|Error|error:|assert|[Ff]ailed|not done|[Tt]imeout|✖|^not ok' | grep -vE '^Test (Failed|time)' |
+      tail -n 12 | cut -c1-400 | sed 's/^/      /'
+  done <"$tree/Testing/Temporary/LastTestsFailed.log"
+}
+
+stage ctest ctest --test-dir build --output-on-failure --parallel "$(nproc)" || ctest_why build >tests/artifacts/logs/ctest.why
 
 # The sound test renders offline beside other browsers; it once waited there for
 # good. Eight at once, three times over, each run inside a minute.
@@ -198,6 +213,10 @@ fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "== FAILED:"
   printf '  %s\n' "${failed[@]}"
+  if [ -s tests/artifacts/logs/ctest.why ]; then
+    echo "== why the CTest tests failed (their whole output is in tests/artifacts/logs/ctest.log):"
+    cat tests/artifacts/logs/ctest.why
+  fi
 else
   echo "== every stage passed"
 fi
