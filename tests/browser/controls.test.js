@@ -139,6 +139,25 @@ describe('the controller and the hangar on the page', () => {
     assert.equal(r.b[0].skin, r.other);
     await h.eval(() => { document.querySelector('#tabs [data-tab="squad"]').click(); P.settle(); });
     await h.shot('controls-hall-squad-of-four');
+    // Over the game cards of the menu a name would read as part of a card: only the names
+    // clear of every card show, each on one line.
+    const m = await h.eval(() => {
+      document.querySelector('#tabs [data-tab="menu"]').click();
+      P.settle();
+      for (let i = 0; i < 30; i++) P.hall.frame(1 / 60);
+      const cards = [...document.querySelectorAll('#menu .card, #modes button')].map((e) => e.getBoundingClientRect());
+      const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const tags = [...document.getElementById('tags').children].filter((e) => e.textContent);
+      return tags.map((e) => {
+        const b = e.getBoundingClientRect();
+        return { text: e.textContent, shown: !e.hidden, card: cards.some((c) => meets(b, c)), tall: b.height };
+      });
+    });
+    assert.equal(m.length, 4, JSON.stringify(m));
+    assert.deepEqual(m.filter((t) => t.shown && t.card), [], 'no name shows over a card');
+    assert.ok(m.filter((t) => t.shown).every((t) => t.tall < 24), `one line each: ${JSON.stringify(m)}`);
+    await h.shot('controls-hall-menu-tags');
+    await h.eval(() => { document.querySelector('#tabs [data-tab="squad"]').click(); P.settle(); });
   });
 
   check('hostile presences throw nothing and stand in known aircraft and schemes', async () => {

@@ -37,6 +37,7 @@ export const STANDS = Object.freeze([
 // A jet is rebuilt at most this often, however fast its owner changes it.
 export const REBUILD = 0.5;
 const TAG_Y = 2.06, NAME_CUT = 14, CRAFT_CUT = 40;
+const CARDS = '.card, #modes button, .over';
 
 let tab = 'menu';
 let H = null;
@@ -256,6 +257,19 @@ function place() {
 
 const _from = new Vector3(), _at = new Vector3(), _v = new Vector3();
 
+// Whether a tag anchored at (x, y), sitting above that point, meets a menu card: its
+// middle and both ends are looked at (the tag's width from its text, 12 px type).
+function overCard(x, y, chars) {
+  const d = globalThis.document;
+  if (!d || typeof d.elementFromPoint !== 'function') return false;
+  const half = chars * 3.6 + 10, mid = y - 10;
+  for (let k = -1; k <= 1; k++) {
+    const e = d.elementFromPoint(x + k * half, mid);
+    if (e && typeof e.closest === 'function' && e.closest(CARDS)) return true;
+  }
+  return false;
+}
+
 function tags() {
   const on = net.on && (tab === 'menu' || tab === 'squad');
   const w = S.W || globalThis.innerWidth || 0, h = S.H || globalThis.innerHeight || 0;
@@ -269,6 +283,8 @@ function tags() {
         const x = Math.round((_v.x * 0.5 + 0.5) * w), y = Math.round((0.5 - _v.y * 0.5) * h);
         if (s.tag !== tg.text) { tg.text = s.tag; tg.el.textContent = s.tag; }
         if (x !== tg.x || y !== tg.y) { tg.x = x; tg.y = y; tg.el.style.left = x + 'px'; tg.el.style.top = y + 'px'; }
+        // The menu's cards are see-through: a name over one reads as part of the card.
+        show = !overCard(x, y, tg.text.length);
       }
     }
     if (tg.el.hidden === show) tg.el.hidden = !show;
