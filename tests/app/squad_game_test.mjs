@@ -364,31 +364,65 @@ async function steal(G, ms) {
   const end = Date.now() + ms;
   const tick = () => new Promise((r) => setTimeout(r, 15));
   const me = L.me;
-  const say = (what) => ({ error: what, ph: me.ph, cand: !!me.cand, alive: me.alive, clock: L.t });
-  while (!(me.alive && me.cand && me.cand.pilot && me.cand.pilot !== me && me.cand.pilot.alive)) {
-    if (Date.now() > end) return say('no jet a rival flies came in reach');
-    await tick();
-  }
-  const p = me.cand;
-  const from = p.pilot.i;
-  G.hit.KeyV = true;
-  while (me.ph !== 'ride' && me.ph !== 'fly') {
-    if (Date.now() > end || !me.alive) return say(`hooked jet ${p.no}, never rode it`);
-    await tick();
-  }
-  // The jet the cable caught: another may have come nearer between the look and the key.
-  const hooked = (me.ph === 'ride' && me.host) || (me.ph === 'fly' && me.plane) || p;
-  const owner = hooked.pilot && hooked.pilot !== me ? hooked.pilot.i : from;
-  G.key.Space = true;
-  try {
-    while (me.ph !== 'fly') {
-      if (Date.now() > end || !me.alive) return say(`rode jet ${hooked.no}, never got in`);
+  const say = (what) => ({ error: what, ph: me.ph, cand: !!me.cand, alive: me.alive, clock: L.t, tries, brought });
+  const loose = () => me.ph === 'fall' || me.ph === 'foot';
+  const rival = (p) => !!(p && p.alive && !p.gone && p.pilot && p.pilot !== me && p.pilot.alive && !p.pilot.ally);
+  // Whether a rival's jet passes in reach is the luck of the match, not the link: after a
+  // while of none, the pilot is put a little ahead of the nearest one's nose, moving with it.
+  const helpAt = Date.now() + Math.min(15000, ms / 3);
+  let tries = 0;
+  let brought = 0;
+  const bring = () => {
+    let best = null;
+    let bd = Infinity;
+    for (const p of G.S.planes) {
+      if (!rival(p) || p.rider || p.wired > 0) continue;
+      const d = p.pos.distanceTo(me.pos);
+      if (d < bd) { bd = d; best = p; }
+    }
+    if (!best) return;
+    me.pos.copy(best.pos).addScaledVector(best.vel, 0.3);
+    me.pos.y += 12;
+    brought++;
+  };
+  while (Date.now() < end) {
+    while (!(me.alive && loose() && rival(me.cand))) {
+      if (Date.now() > end) return say('no jet a rival flies came in reach');
+      if (!me.alive) return say('the pilot died before it could steal a jet');
+      if (me.ph === 'fly') return say('the pilot got into a jet no rival flew');
+      if (loose() && Date.now() > helpAt) bring();
       await tick();
     }
-  } finally {
-    delete G.key.Space;
+    tries++;
+    const p = me.cand;
+    const from = p.pilot.i;
+    G.hit.KeyV = true;
+    // The cable goes out on the next frame; one that never caught, or came off, is tried again.
+    const shot = Date.now();
+    let reeling = false;
+    while (me.ph !== 'ride' && me.ph !== 'fly') {
+      if (Date.now() > end || !me.alive) return say(`hooked jet ${p.no}, never rode it`);
+      if (me.ph === 'reel') reeling = true;
+      else if (loose() && (reeling || Date.now() - shot > 3000)) break;
+      await tick();
+    }
+    if (loose()) continue;
+    // The jet the cable caught: another may have come nearer between the look and the key.
+    const hooked = (me.ph === 'ride' && me.host) || (me.ph === 'fly' && me.plane) || p;
+    const owner = hooked.pilot && hooked.pilot !== me ? hooked.pilot.i : from;
+    G.key.Space = true;
+    try {
+      while (me.ph !== 'fly' && !loose()) {
+        if (Date.now() > end || !me.alive) return say(`rode jet ${hooked.no}, never got in`);
+        await tick();
+      }
+    } finally {
+      delete G.key.Space;
+    }
+    if (me.ph !== 'fly') continue; // thrown off: another try
+    return { no: hooked.no, from: owner, looked: p.no, me: me.i, seat: me.plane ? me.plane.no : -1, steals: me.steals, tries, brought };
   }
-  return { no: hooked.no, from: owner, looked: p.no, me: me.i, seat: me.plane ? me.plane.no : -1, steals: me.steals };
+  return say('no steal in the time given');
 }
 
 // ---- Node side ---------------------------------------------------------------------------
@@ -617,14 +651,24 @@ async function main(exe, relayExe) {
     });
     await shot(x, pages, 'flying');
 
-    // One foe for the lead's kill, one for a guest's, one for the hostile rows to name.
-    const [foe1, foe2] = await stage("the lead's foes fly on every page", 60000, async () => {
-      const v = await A.see('three foes of its own', (v) => v.planes.filter((q) => q.foe && q.alive && !q.remote).length >= 3, 45000);
+    // The lead's kill, a guest's and the hostile rows each take a foe alive at the time: one
+    // may crash or meet a shell of the fight meanwhile, and the next wave comes after it.
+    const liveFoe = async (what) => {
+      const v = await A.see(`a foe of its own ${what}`, (v) => v.planes.some((q) => q.foe && q.alive && !q.remote), 60000);
+      const id = v.planes.find((q) => q.foe && q.alive && !q.remote).id;
+      for (const p of [B, C]) await p.see(`the lead's foe ${id}`, (w) => alive(w, id), 20000);
+      return id;
+    };
+    await stage("the lead's foes fly on every page", 60000, async () => {
+      const v = await A.see('two foes of its own', (v) => v.planes.filter((q) => q.foe && q.alive && !q.remote).length >= 2, 45000);
       const foes = v.planes.filter((q) => q.foe && q.alive && !q.remote).map((q) => q.id);
       for (const p of [B, C]) {
-        await p.see(`the lead's foes ${foes}`, (w) => foes.every((id) => w.planes.some((q) => q.id === id && q.remote && q.foe && !q.human && q.alive)), 20000);
+        // As the lead's computer foes, not its own: all of them, bar one gone meanwhile.
+        await p.see(`the lead's foes ${foes}`, (w) => {
+          const seen = w.planes.filter((q) => foes.includes(q.id) && q.alive);
+          return seen.length >= foes.length - 1 && seen.length > 0 && seen.every((q) => q.remote && q.foe && !q.human);
+        }, 20000);
       }
-      return foes;
     });
 
     await stage('a missile the lead fires flies on the other two', 150000, async () => {
@@ -702,14 +746,16 @@ async function main(exe, relayExe) {
         `with reports up to ${slowest.toFixed(0)} ms on the way and frames up to ${widest.toFixed(0)} ms, at most ${(100 * tight).toFixed(0)} % of its bound (left out: ${JSON.stringify(out)})`);
     });
 
-    await stage("the lead's kill shows on every page", 30000, async () => {
+    await stage("the lead's kill shows on every page", 90000, async () => {
+      const foe1 = await liveFoe('to kill');
       const before = (await A.view()).kills;
       assert.equal(await A.eval(hurtFoe, { id: foe1, n: 1, d: 1000, how: 'missile' }), true, 'the lead could not hit its foe');
       await A.see(`its foe ${foe1} down and counted`, (v) => !alive(v, foe1) && v.kills === before + 1, 10000);
       for (const p of [B, C]) await p.see(`the lead's foe ${foe1} down`, (v) => !alive(v, foe1), 15000);
     });
 
-    await stage("a guest's hits kill a foe the lead runs", 45000, async () => {
+    await stage("a guest's hits kill a foe the lead runs", 105000, async () => {
+      const foe2 = await liveFoe(`for ${B.label} to kill`);
       const before = await Promise.all(pages.map((p) => p.view()));
       assert.equal(await B.eval(hurtFoe, { id: foe2, n: 6, d: 50, how: 'gun' }), true, `${B.label} could not hit the lead's foe`);
       await A.see(`its foe ${foe2} killed by ${B.label}'s hits`, (v) => !alive(v, foe2), 15000);
@@ -720,10 +766,8 @@ async function main(exe, relayExe) {
     await shot(x, pages, 'kills');
 
     await stage('hostile rows through one guest\'s room: the other two fly on', 240000, async () => {
+      const foe = { id: await liveFoe('to forge hits and kills on') };
       const v0 = await Promise.all([A.view(), B.view()]);
-      const foe = v0[0].planes.find((q) => q.foe && q.alive && !q.remote);
-      assert.ok(foe, 'the lead has a foe to forge hits and kills on');
-      assert.ok(v0[1].planes.some((q) => q.id === foe.id && q.alive), `${B.label} sees the foe ${foe.id}`);
       const t0 = Date.now();
       const kinds = await C.eval(hostileBegin, { lead: ids[0], leadName: NAMES.A, friend: ids[1], foe: foe.id });
       const sizes = [];
@@ -831,7 +875,8 @@ async function main(exe, relayExe) {
 
     await stage('Last Seat: the guest steals a jet, and both agree on it', 240000, async () => {
       // A steal needs a rival's jet to pass in reach while the guest's pilot lives: the luck
-      // of the match, not the link. A match that gives none is played again, once.
+      // of the match, not the link, so the pilot is brought to one after a while. A match
+      // whose pilot dies first is played again, once.
       let got = await B.eval(steal, 60000, 70000);
       if (got.error !== undefined) {
         console.log(`last seat: ${B.label} stole nothing in that match (${JSON.stringify(got)}); one more`);
@@ -854,7 +899,7 @@ async function main(exe, relayExe) {
         assert.deepEqual(s.errors, [], `${'AB'[k]}: nothing thrown`);
         assert.deepEqual(s.logged, [], `${'AB'[k]}: nothing caught and logged`);
       }
-      console.log(`last seat: ${B.label} stole jet ${got.no} from pilot ${got.from} at ${b.clock.toFixed(1)} s; both agree (match ${b.match})`);
+      console.log(`last seat: ${B.label} stole jet ${got.no} from pilot ${got.from} at ${b.clock.toFixed(1)} s (cable shot ${got.tries} times, brought to a jet ${got.brought} times); both agree (match ${b.match})`);
     });
     await shot(x, pages, 'last-steal');
   } catch (e) {
