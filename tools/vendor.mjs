@@ -15,6 +15,10 @@ const copies = [
   ['@fontsource/b612/files/b612-latin-700-normal.woff2', 'fonts/b612-latin-700-normal.woff2'],
   ['@fontsource/b612-mono/files/b612-mono-latin-400-normal.woff2', 'fonts/b612-mono-latin-400-normal.woff2'],
   ['@fontsource/b612-mono/files/b612-mono-latin-700-normal.woff2', 'fonts/b612-mono-latin-700-normal.woff2'],
+  // Only the pieces of the Japanese face holding the lettering two paint schemes draw
+  // (page/index.html names each piece's characters), not the whole family.
+  ...[['108', '700'], ['117', '700'], ['119', '900']].map(([n, w]) => [
+    `@fontsource/noto-sans-jp/files/noto-sans-jp-${n}-${w}-normal.woff2`, `fonts/noto-sans-jp-${n}-${w}-normal.woff2`]),
 ];
 
 function fresh(src, dst) {
@@ -30,10 +34,11 @@ for (const [from, to] of copies) {
   if (!fresh(src, dst)) copyFileSync(src, dst);
 }
 
-// Both families are under the SIL Open Font License 1.1: one text with each family's notice.
+// Every family is under the SIL Open Font License 1.1: one text with each family's notice.
 const licences = [
   ['Jost', '@fontsource-variable/jost/LICENSE'],
   ['B612 and B612 Mono', '@fontsource/b612/LICENSE'],
+  ['Noto Sans JP', '@fontsource/noto-sans-jp/LICENSE'],
 ];
 const text = licences.map(([name, file]) => `${name}\n${'='.repeat(name.length)}\n\n${readFileSync(join(nm, file), 'utf8').trim()}\n`).join('\n\n');
 const ofl = join(page, 'fonts/OFL.txt');

@@ -194,4 +194,33 @@ describe('every paint scheme on the page', () => {
       }
     }
   });
+
+  check('the Japanese lettering of the schemes is drawn in its own face, not as boxes', async () => {
+    // The page ships the pieces of the face it needs: with no CJK face on the machine, a
+    // missing glyph is one and the same box for every character.
+    const r = await h.eval(async () => {
+      const stack = '"Hiragino Kaku Gothic ProN","Yu Gothic","Meiryo","Noto Sans CJK JP","Noto Sans JP",sans-serif';
+      const chars = [['700', '夜'], ['700', '行'], ['900', 'ゴ'], ['900', 'ォ']];
+      await Promise.all(chars.map(([w, c]) => document.fonts.load(`${w} 64px ${stack}`, c)));
+      const ink = (w, c, font) => {
+        const cv = document.createElement('canvas');
+        cv.width = cv.height = 80;
+        const x = cv.getContext('2d');
+        x.font = `${w} 64px ${font}`;
+        x.textBaseline = 'middle';
+        x.fillText(c, 8, 40);
+        const d = x.getImageData(0, 0, 80, 80).data;
+        let bits = '';
+        for (let i = 3; i < d.length; i += 4 * 9) bits += d[i] > 127 ? '1' : '0';
+        return bits;
+      };
+      return {
+        shipped: chars.map(([w, c]) => document.fonts.check(`${w} 64px "Noto Sans JP"`, c)),
+        shapes: chars.map(([w, c]) => ink(w, c, stack)),
+      };
+    }, null, { name: 'draw the Japanese lettering' });
+    assert.deepEqual(r.shipped, [true, true, true, true], 'each character has its face loaded');
+    assert.equal(new Set(r.shapes).size, 4, 'four characters, four shapes');
+    assert.ok(r.shapes.every((b) => b.includes('1')), 'every character leaves ink');
+  });
 });
