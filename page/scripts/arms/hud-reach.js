@@ -14,7 +14,7 @@ export function reach(a, sp, upH = 0) {
   if (type === 'fall') return sp * Math.sqrt(2 * Math.max(upH, 1) / 9.81);
   if (type === 'glide') return Math.min(num(K.range, Infinity), sp * 14 + upH * 4.5);
   if (type === 'cruise') return num(M.speed, 0) * num(M.burn, 0);
-  const h = 0.25, life = num(K.life, 11);
+  const h = 0.25, life = num(K.life, 10);
   const delay = num(M.delay, 0), b1 = num(M.burn, 0), b2 = num(M.burn2, 0), th2 = num(M.thrust2, 0);
   const lo = num(M.vmin, 0), hi = num(M.vmax, 900);
   let s = Math.max(sp + 25, lo), d = 0;

@@ -154,13 +154,13 @@ test('turn rates by side and difficulty, the reach of a shot, brightness clamped
   }
   S.diff = 1;
   assert.equal(turnOf(F.arm('heat'), me), HEAT_TURN.me[1]);
-  // Reach: falling, gliding, cruising, and the boost rule with its default life of 11 s.
+  // Reach: falling, gliding, cruising, and the boost rule with its default life of 10 s.
   assert.ok(Math.abs(reach({ motor: { type: 'fall' } }, 250, 700) - 250 * Math.sqrt(1400 / 9.81)) < 1e-9);
   assert.equal(reach({ motor: { type: 'glide' }, seek: { range: 3000 } }, 250, 700), 3000);
   assert.equal(reach({ motor: { type: 'cruise', speed: 300, burn: 30 } }, 0), 9000);
   assert.equal(reach({}, 250), 0);
   const coast = { motor: { thrust: 0, burn: 0, coast: 0, vmin: 400, vmax: 400 } };
-  assert.equal(reach(coast, 0), 400 * 11, 'flies its whole 11 s when it never slows');
+  assert.equal(reach(coast, 0), 400 * 10, 'flies its whole 10 s when it never slows');
   const heat = reach(F.arm('heat'), 250);
   assert.ok(heat > 4000 && heat < 11 * 940, `heat reaches ${heat}`);
   for (const [sig, want] of [[{ heat: 5 }, 1.8], [{ heat: 0.1 }, 0.35], [{ heat: NaN }, 1], [undefined, 1]]) {
