@@ -655,8 +655,9 @@ export class Replay {
       if (!this.killed) this.b.copy(V.pos);
     }
     wing(this, r);
-    // 3. Munitions.
+    // 3. Munitions; ribbon trails age on the recorded clock (the live game is paused).
     munitions(this, A, B, k, r);
+    call(ctx.look, 'ageTrails', r, this.mu);
     // 4. Events up to now.
     const E = this.E;
     while (this.ei < E.length && E[this.ei].t <= T) event(this, E[this.ei++]);

@@ -89,10 +89,12 @@ export function revive(p) {
   if (p.con) p.con.clear();
 }
 
+// A replay's munition freed with the replay: its ribbon goes at once, as the replay's
+// world does, rather than fading over the game it hands back to.
 export function freeMun(ctx, m) {
   if (m.mesh && m.mesh.parent) m.mesh.parent.remove(m.mesh);
   if (m.fl) call(ctx.look, 'freeFlame', m.fl);
-  call(ctx.look, 'endTrail', m, 0);
+  call(ctx.look, 'endTrail', m, true);
   m.mesh = null; m.fl = null;
 }
 

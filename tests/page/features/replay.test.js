@@ -15,6 +15,7 @@ import { HOW, startReplay, stopReplay } from '../../../page/scripts/features/rep
 import { NAMES, NEED, ON_IT, ON_HIM, rate } from '../../../page/scripts/features/replay-cameras.js';
 import { script } from '../../../page/scripts/features/replay-shots.js';
 import { take } from '../../../page/scripts/film/journal.js';
+import { ribbonCounts, FADE } from '../../../page/scripts/arms/look-trails.js';
 
 const DT = 1 / 60;
 let answers = { film: undefined };
@@ -416,4 +417,32 @@ test('dispose frees every copy, the torn wing, munitions and the slug: the scene
   r.dispose();
   r.dispose();
   assert.deepEqual([S.scene.children.length, S.fxs.children.length], [scene, fxs]);
+});
+
+test('a ribbon trail in a replay fades once its munition ends, on the replay\'s own clock', () => {
+  // The live game is paused while a replay plays: the replay ages the trails it lays.
+  const [, msl] = clips();
+  const known = ctx().arm;
+  const wisp = (id) => {
+    const a = known(id);
+    // Another rocket (the heat missile has smoke of its own in replays), burning all the
+    // way, so the ribbon is laid whatever part of the flight is replayed.
+    return a && a.look ? { ...a, id: 'ribbon', look: { ...a.look, trail: 'wisp' }, motor: { ...a.motor, burn: 60 } } : a;
+  };
+  const r = new Replay([msl], rec, ctx({ arm: wisp }));
+  const before = ribbonCounts().used;
+  let most = 0, flown = 0, gone = -1;
+  for (let i = 0; i < 20000 && !r.done; i++) {
+    flown += r.step(DT);
+    const n = ribbonCounts();
+    most = Math.max(most, n.used - before);
+    if (most > 0 && gone < 0 && n.fading > 0) gone = flown;
+    if (gone >= 0 && flown > gone + FADE + 0.5) break;
+  }
+  assert.ok(most >= 1, 'the missile flew a ribbon in the replay');
+  assert.ok(gone >= 0, 'the ribbon began to fade when the missile ended');
+  assert.ok(flown > gone + FADE + 0.5 || r.done, `flown ${flown.toFixed(2)} s after the fade began at ${gone.toFixed(2)} s`);
+  if (!r.done) assert.equal(ribbonCounts().fading, 0, 'faded out within its time');
+  r.dispose();
+  assert.equal(ribbonCounts().used - before, 0, 'nothing left in use');
 });
