@@ -79,6 +79,9 @@ export function sigOf(load) {
   return out;
 }
 
+// A tube on a station marked off, which went with a cut wing.
+const gone = (t) => !!(t.st && t.st.off);
+
 export class Group {
   constructor(a) {
     this.arm = a;
@@ -108,10 +111,11 @@ export class Group {
     this.recT = 0;
   }
 
+  // Stores on a station gone with its wing are not counted.
   get left() {
     if (!this.tubes.length) return this.n;
     let k = this.spare;
-    for (const t of this.tubes) if (t.full) k++;
+    for (const t of this.tubes) if (t.full && !gone(t)) k++;
     return k;
   }
 
@@ -124,9 +128,9 @@ export class Group {
       const s = Math.min(this.spare, -d);
       this.spare -= s;
       d += s;
-      for (let i = this.tubes.length - 1; i >= 0 && d < 0; i--) if (this.tubes[i].full) { this.tubes[i].full = false; d++; }
+      for (let i = this.tubes.length - 1; i >= 0 && d < 0; i--) if (this.tubes[i].full && !gone(this.tubes[i])) { this.tubes[i].full = false; d++; }
     } else if (d > 0) {
-      for (let i = 0; i < this.tubes.length && d > 0; i++) if (!this.tubes[i].full) { this.tubes[i].full = true; d--; }
+      for (let i = 0; i < this.tubes.length && d > 0; i++) if (!this.tubes[i].full && !gone(this.tubes[i])) { this.tubes[i].full = true; d--; }
       this.spare += d;
     }
     this.show();
@@ -134,7 +138,7 @@ export class Group {
 
   next() {
     // A station marked off went with a cut wing: nothing is fired from it.
-    for (const t of this.tubes) if (t.full && !(t.st && t.st.off)) return t;
+    for (const t of this.tubes) if (t.full && !gone(t)) return t;
     return null;
   }
 

@@ -421,10 +421,12 @@ export class Plane {
       for (const g of this.arms.groups) {
         for (const st of g.stations || []) {
           const js = J.stations[st.id || st];
-          const m = st.mesh || (js && js.mesh);
-          if (!js || !m || !m.scale) continue;
+          if (!js || !Array.isArray(js.at)) continue;
           const c = js.wing === 'R' ? cR : js.wing === 'L' ? cL : 99;
-          m.scale.setScalar(Math.abs(js.at[0]) > c - 0.4 ? 0.001 : 1);
+          // Gone with the wing: the rack neither shows nor fires what hangs there.
+          js.off = Math.abs(js.at[0]) > c - 0.4;
+          const m = st.mesh || js.mesh;
+          if (m && m.scale) m.scale.setScalar(js.off ? 0.001 : 1);
         }
       }
     }

@@ -240,3 +240,41 @@ test('a friend\'s state: counts clamped, garbage counts left alone, flags and se
   }
   assert.ok(new Group(r.groups[0].arm) instanceof Group);
 });
+
+test('a wing cut short takes the stores beyond it: not counted, not shown, not fired; a repair brings them back', () => {
+  // The lancer's wing ends at 5.2 m when weak and 3.75 m when lost; stores go 0.4 m inside that.
+  const p = jet({ s1: 'heat', s2: 'heat', s3: 'heat', s4: 'heat', s5: 'heat', s6: 'heat' });
+  const r = p.arms, g = r.groups.find((x) => x.arm.id === 'heat');
+  const side = (t) => (p.J.stations[t.id].at[0] > 0 ? 'R' : 'L');
+  const shown = () => r.objs.filter((h) => h.o.scale.x === 1).length;
+  assert.equal(g.left, 6);
+  r.sync(true);
+  const all = shown();
+  const rows = [
+    // [right wing's health, stores left, stations gone]
+    [1, 6, []], [0.5, 5, ['s1']], [0.2, 4, ['s1', 's5']], [1, 6, []],
+  ];
+  for (const [WR, left, off] of rows) {
+    p.sys.WR = WR;
+    p.apply();
+    r.sync(true);
+    assert.equal(g.left, left, `right wing at ${WR}`);
+    assert.deepEqual(Object.keys(p.J.stations).filter((id) => p.J.stations[id].off).sort(), off, `right wing at ${WR}`);
+    assert.equal(shown(), all - (6 - left), `right wing at ${WR}: stores shown`);
+  }
+  // Weak and lost: every store still fires, none from a station gone.
+  p.sys.WR = 0.2;
+  p.apply();
+  const from = [];
+  for (let i = 0; i < 60 && g.left > 0; i++) {
+    const t = g.next();
+    if (t) from.push(t.id);
+    g.cool = 0;
+    r.fire(g);
+    r.run(1 / 60);
+  }
+  assert.equal(g.left, 0);
+  assert.ok(!from.includes('s1') && !from.includes('s5'), `fired from ${from}`);
+  assert.equal(from.length, 4, `fired from ${from}`);
+  assert.ok(from.every((id) => side({ id }) === 'L' || id === 's3'), `fired from ${from}`);
+});
