@@ -143,14 +143,27 @@ async function stage(h, kind, name, ms, work, verb = 'did not answer', slack = S
   }
 }
 
+const MOVED = /Execution context was destroyed|navigation|Cannot find context/i;
+
+// Whether the page still runs script. A question cut short by a navigation committing
+// meanwhile (a load that ran out may still be arriving) is asked again in the new document.
 async function answers(page) {
   if (!page) return false;
   let timer;
   const late = new Promise((ok) => { timer = setTimeout(() => ok(false), ALIVE); });
-  const asked = page.evaluate(() => true).catch(() => false);
+  let over = false;
+  const ask = async () => {
+    while (!over) {
+      const r = await page.evaluate(() => true).then(() => true, (err) => (MOVED.test(String(err && err.message)) ? null : false));
+      if (r !== null) return r;
+      await new Promise((ok) => setTimeout(ok, 100));
+    }
+    return false;
+  };
   try {
-    return await Promise.race([asked, late]);
+    return await Promise.race([ask(), late]);
   } finally {
+    over = true;
     clearTimeout(timer);
   }
 }

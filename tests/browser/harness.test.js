@@ -20,6 +20,17 @@ const CASES = [
       await page.route('**/test/never.png', () => {});
     },
     message: /^load \/test\/held\.html did not finish in 1 s\n\(screenshot: / },
+  // The same page arriving just after the bound: the question whether the page still
+  // answers meets the new document coming in, and must not read that as a dead page.
+  { what: 'a load whose page arrives just after its bound', stage: (h) => h.goto('/test/held.html', { timeout: 1000 }),
+    route: async (page) => {
+      await page.route('**/test/held.html', async (r) => {
+        await new Promise((ok) => setTimeout(ok, 1100));
+        await r.fulfill({ contentType: 'text/html', body: '<title>a page that does nothing</title><img src="never.png">' });
+      });
+      await page.route('**/test/never.png', () => {});
+    },
+    message: /^load \/test\/held\.html did not finish in 1 s\n\(screenshot: / },
 ];
 
 for (const c of CASES) {
