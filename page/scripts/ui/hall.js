@@ -154,7 +154,7 @@ function tagLayer() {
     const el = d.createElement('div');
     el.hidden = true;
     box.append(el);
-    out.push({ el, text: '', x: NaN, y: NaN });
+    out.push({ el, text: '', x: NaN, y: NaN, nx: NaN, ny: NaN, show: false });
   }
   return out;
 }
@@ -273,6 +273,8 @@ function overCard(x, y, chars) {
 function tags() {
   const on = net.on && (tab === 'menu' || tab === 'squad');
   const w = S.W || globalThis.innerWidth || 0, h = S.H || globalThis.innerHeight || 0;
+  // Where each tag goes and whether it shows, before any is moved: the look at the cards
+  // then lays the page out once a frame, not once a tag.
   for (let i = 0; i < H.tags.length; i++) {
     const tg = H.tags[i], s = H.stands[i];
     let show = on && s.group.visible;
@@ -280,14 +282,21 @@ function tags() {
       _v.set(s.st.px, TAG_Y, s.st.pz).project(H.cam);
       show = _v.z < 1 && Math.abs(_v.x) < 1.2 && Math.abs(_v.y) < 1.2;
       if (show) {
-        const x = Math.round((_v.x * 0.5 + 0.5) * w), y = Math.round((0.5 - _v.y * 0.5) * h);
-        if (s.tag !== tg.text) { tg.text = s.tag; tg.el.textContent = s.tag; }
-        if (x !== tg.x || y !== tg.y) { tg.x = x; tg.y = y; tg.el.style.left = x + 'px'; tg.el.style.top = y + 'px'; }
+        tg.nx = Math.round((_v.x * 0.5 + 0.5) * w);
+        tg.ny = Math.round((0.5 - _v.y * 0.5) * h);
         // The menu's cards are see-through: a name over one reads as part of the card.
-        show = !overCard(x, y, tg.text.length);
+        show = !overCard(tg.nx, tg.ny, s.tag.length);
       }
     }
-    if (tg.el.hidden === show) tg.el.hidden = !show;
+    tg.show = show;
+  }
+  for (let i = 0; i < H.tags.length; i++) {
+    const tg = H.tags[i], s = H.stands[i];
+    if (tg.show) {
+      if (s.tag !== tg.text) { tg.text = s.tag; tg.el.textContent = s.tag; }
+      if (tg.nx !== tg.x || tg.ny !== tg.y) { tg.x = tg.nx; tg.y = tg.ny; tg.el.style.left = tg.x + 'px'; tg.el.style.top = tg.y + 'px'; }
+    }
+    if (tg.el.hidden === tg.show) tg.el.hidden = !tg.show;
   }
 }
 
