@@ -30,5 +30,6 @@ target_link_libraries(skarvel-squad-game-fixture PRIVATE skarvel_room skarvel_ne
 add_test(NAME app.squad_game
   COMMAND "${NODE}" "${CMAKE_CURRENT_LIST_DIR}/squad_game_test.mjs"
           "$<TARGET_FILE:skarvel-squad-game-fixture>" "$<TARGET_FILE:skarvel-relay>")
-# Three apps booting the game page in software rendering beside each other take most of it.
-set_tests_properties(app.squad_game PROPERTIES TIMEOUT 480)
+# Three apps booting the game page in software rendering beside each other take most of it;
+# a game cut short by the web engine's page process crashing is played once more.
+set_tests_properties(app.squad_game PROPERTIES TIMEOUT 900)

@@ -44,6 +44,8 @@ const NOISE = /^(ALSA lib|AL lib|dbus-daemon)|atspi/;
 // its report, after which it falls behind.
 const FRESH_MS = 400;
 const NAMES = { A: 'Alder', B: 'Birch', C: 'Cedar' };
+// What the shell says when the web engine's page process died.
+const CRASHED = /the page's process ended \((crashed|out of memory)\)/;
 
 // ---- Stages ------------------------------------------------------------------------------
 
@@ -911,6 +913,7 @@ async function main(exe, relayExe) {
       } catch {}
       const said = p.run.stderr.split('\n').filter((l) => l && !NOISE.test(l)).slice(-30).join('\n');
       console.error(`${p.label}: ${brief(v)}\n${said}`);
+      if (CRASHED.test(p.run.stderr)) e.webCrash = p.label;
     }
     throw e;
   } finally {
@@ -925,7 +928,16 @@ const [exe, relayExe] = process.argv.slice(2);
 const t0 = Date.now();
 try {
   if (!exe || !relayExe) throw new Error('usage: squad_game_test.mjs <skarvel-squad-game-fixture> <skarvel-relay>');
-  await main(exe, relayExe);
+  try {
+    await main(exe, relayExe);
+  } catch (e) {
+    // The web engine's own page process can die under this load (the shell then loads the
+    // page again, and that pilot's squad is gone): the whole game is played once more.
+    if (!e.webCrash) throw e;
+    console.log(`${e.webCrash}'s page process crashed (${String(e.message).split('\n')[0]}); the whole game once more`);
+    timings.length = 0;
+    await main(exe, relayExe);
+  }
   console.log(`stages: ${timings.join(', ')}; ${((Date.now() - t0) / 1000).toFixed(0)} s in all`);
   console.log('1 passed, 0 failed');
   process.exit(0);
