@@ -370,7 +370,7 @@ async function steal(G, ms) {
   const loose = () => me.ph === 'fall' || me.ph === 'foot';
   const rival = (p) => !!(p && p.alive && !p.gone && p.pilot && p.pilot !== me && p.pilot.alive && !p.pilot.ally);
   // Whether a rival's jet passes in reach is the luck of the match, not the link: after a
-  // while of none, the pilot is put a little ahead of the nearest one's nose, moving with it.
+  // while of none, the pilot is put a little ahead of the nearest one's nose.
   const helpAt = Date.now() + Math.min(15000, ms / 3);
   let tries = 0;
   let brought = 0;
